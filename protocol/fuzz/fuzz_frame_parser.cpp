@@ -1,0 +1,25 @@
+// libFuzzer target: any byte sequence, split at any points, must leave the
+// parser consistent and every frame it yields must re-encode to valid bytes.
+#include "protocol/frame_codec.h"
+#include "protocol/text_weight_line.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    wire::FrameParser parser;
+    const std::size_t split = size ? data[0] % (size + 1) : 0;
+    parser.push(std::span(data, split));
+    parser.push(std::span(data + split, size - split));
+    while (auto m = parser.next()) {
+        if (auto* f = std::get_if<wire::Frame>(&*m)) {
+            wire::FrameParser again;
+            again.push(wire::encodeFrame(*f));
+            auto back = again.next();
+            if (!back || std::get<wire::Frame>(*back) != *f)
+                std::abort();
+        } else {
+            (void)wire::parseTextWeightReport(std::get<wire::TextLine>(*m).text);
+        }
+    }
+    return 0;
+}
