@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what is needed, builds everything and runs the whole test suite:
+# unit, GUI (offscreen) and integration tests, then the library and simulator
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+
+./scripts/build.sh
+(cd build && ctest --output-on-failure --timeout 600 -j2)
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKQ3_SANITIZE=ON \
+    -DKQ3_BUILD_TOOL=OFF -DKQ3_BUILD_BENCHMARKS=OFF
+cmake --build build-asan -j"$(nproc)"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure --timeout 600 -j2)

@@ -1,0 +1,113 @@
+#include "weighing/ReportFormats.h"
+
+#include "device/NumberParsing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace weighing {
+
+QString formatWeight(double value, int decimals, const QString& unitTitle) {
+    if (decimals < 0 || decimals > kMaxDecimals)
+        return formatGeneral(value) + unitTitle;
+    return QString::number(value, 'f', decimals) + unitTitle;
+}
+
+QString unknownUnitTitle(int unitIndex) {
+    return QStringLiteral("[unit %1]").arg(unitIndex);
+}
+
+QString formatGeneral(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // 15 significant digits, then the digits and the decimal exponent apart.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    std::string s(buf);
+    const auto ePos = s.find('e');
+    const int exponent = std::atoi(s.c_str() + ePos + 1);
+    std::string digits;
+    for (std::size_t i = 0; i < ePos; ++i)
+        if (s[i] >= '0' && s[i] <= '9')
+            digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const std::string sign = value < 0 ? "-" : "";
+
+    if (exponent >= 15 || std::fabs(value) < 0.00001) {
+        std::string out = sign + digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+        return QString::fromStdString(out);
+    }
+    std::string out;
+    if (exponent < 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out = digits + std::string(intDigits - digits.size(), '0');
+        } else {
+            out = digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+        }
+    }
+    return QString::fromStdString(sign + out);
+}
+
+StatusPanels statusPanels(int status) {
+    // Panel i shows bit i: the message when set, then the one when clear.
+    static constexpr int kSetClear[7][2] = {{20, 19}, {21, 22}, {23, 24}, {25, 26},
+                                            {27, 28}, {29, 30}, {31, 32}};
+    StatusPanels p;
+    for (int bit = 0; bit < 7; ++bit)
+        p.messages[static_cast<std::size_t>(bit)] = kSetClear[bit][(status >> bit) & 1 ? 0 : 1];
+    p.stable = (status & 0x01) != 0;
+    p.overflow = (status & 0x02) != 0;
+    return p;
+}
+
+QString ledText(const QString& stateText, const QString& headText, const QString& valueText,
+                const QString& tailText) {
+    if (stateText == QLatin1String("F"))
+        return kFaultDashes;
+    const QString joined = headText + valueText + tailText;
+    qsizetype b = 0, e = joined.size();
+    while (b < e && joined[b].unicode() <= ' ')
+        ++b;
+    while (e > b && joined[e - 1].unicode() <= ' ')
+        --e;
+    return joined.mid(b, e - b);
+}
+
+std::optional<bool> tareAllowedAfter(int indicators, const QString& stateText,
+                                     const QString& valueText) {
+    if ((indicators & 0x20) == 0)
+        return std::nullopt;
+    if (stateText != QLatin1String("U"))
+        return true;
+    try {
+        return device::parseFloat(valueText) <= 0;
+    } catch (const device::ConversionError&) {
+        return false;
+    }
+}
+
+std::optional<int> weightStatusMessage(const QString& stateText) {
+    if (stateText == QLatin1String("F"))
+        return 6;
+    if (stateText == QLatin1String("S"))
+        return 7;
+    if (stateText == QLatin1String("U"))
+        return 8;
+    return std::nullopt;
+}
+
+} // namespace weighing
