@@ -86,16 +86,17 @@ std::optional<Fields> split(std::string_view line) {
 } // namespace
 
 std::string formatTextWeight(const TextWeight& w) {
-    std::string out;
-    out += stateCode(w.state);
-    out += w.net ? ",NT" : ",GS";
-    out += w.atZero ? ",ZR," : ",--,";
-    out += w.negative ? '-' : '+';
     const std::string_view value = w.state == TextState::Fault ? kOverflowValue : w.value;
-    if (value.size() < kValueWidth)
-        out.append(kValueWidth - value.size(), ' ');
-    out += value;
-    out += w.unit;
+    const std::size_t pad = value.size() < kValueWidth ? kValueWidth - value.size() : 0;
+    std::string out;
+    out.reserve(10 + pad + value.size() + w.unit.size());
+    out.append(stateCode(w.state))
+        .append(w.net ? ",NT" : ",GS")
+        .append(w.atZero ? ",ZR," : ",--,")
+        .append(w.negative ? "-" : "+")
+        .append(pad, ' ')
+        .append(value)
+        .append(w.unit);
     return out;
 }
 
@@ -120,7 +121,17 @@ std::optional<TextWeightReport> parseTextWeightReport(std::string_view line) {
     if (!f)
         return std::nullopt;
     TextWeightReport r;
-    r.stateText = f->state == TextState::Stable ? "S" : f->state == TextState::Unstable ? "U" : "F";
+    switch (f->state) {
+    case TextState::Stable:
+        r.stateText = std::string(1, 'S');
+        break;
+    case TextState::Unstable:
+        r.stateText = std::string(1, 'U');
+        break;
+    case TextState::Fault:
+        r.stateText = std::string(1, 'F');
+        break;
+    }
     r.headText = std::string(1, f->sign);
     r.valueText = std::string(f->valueField);
     r.tailText = std::string(f->unit);

@@ -1,0 +1,15 @@
+// The files the tool reads at start-up, beside its executable.
+#pragma once
+
+#include <QString>
+
+namespace kq3 {
+
+struct StartupFiles {
+    QString languageFile; // the executable's path with ".LNG" for its extension
+    QString settingsFile; // KQ3.ini in the executable's folder
+
+    static StartupFiles besideExecutable();
+};
+
+} // namespace kq3

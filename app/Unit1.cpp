@@ -1,0 +1,334 @@
+#include "app/Unit1.h"
+
+#include "app/CapacityTable.h"
+#include "app/uInputPswd.h"
+#include "device/DeviceSettings.h"
+#include "device/UsbDeviceList.h"
+#include "text/LanguageLoader.h"
+#include "ui_Unit1.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont courierNew(int pixels, bool bold = false) {
+    QFont font(u"Courier New"_s);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+template <std::size_t N> void fillFixedList(QComboBox* list, const std::array<QString, N>& rows) {
+    list->clear();
+    for (const QString& row : rows) {
+        list->addItem(row);
+    }
+    list->setCurrentIndex(0);
+}
+
+} // namespace
+
+TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), startupFiles_(std::move(files)) {
+    ui->setupUi(this);
+    completeDesign();
+    connectHandlers();
+    kq3::setReportReceiver(this);
+}
+
+TForm1::~TForm1() {
+    kq3::clearReportReceiver(this);
+}
+
+void TForm1::setAccessCodeDialog(TfrmInputPswd* dialog) {
+    accessCodeDialog_ = dialog;
+}
+
+QPlainTextEdit* TForm1::memo() const {
+    return ui->mmo1;
+}
+
+// The parts of the design a .ui file cannot hold: pixel fonts, typed texts of
+// lists with no item selected, the radio group's items and the status panels.
+void TForm1::completeDesign() {
+    setFont(courierNew(13));
+    for (QLabel* label : {ui->lbl3, ui->lbl4, ui->lbl5, ui->lbl6, ui->lbl7, ui->lbl8}) {
+        label->setFont(courierNew(27, true));
+    }
+    ui->NeoNumLED->setFont(courierNew(32));
+    ui->btn29->setFont(courierNew(17, true));
+    QPalette red = ui->btn29->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    ui->btn29->setPalette(red);
+
+    ui->cbb1->setCurrentIndex(-1);
+    ui->cbb1->setEditText(u"COM1"_s);
+    ui->cbxOpBoxCountryCode->setCurrentIndex(-1);
+    ui->cbxOpBoxCountryCode->setEditText(u"0-标准"_s);
+
+    ui->rg1->setItems({u"校准地与使用地在同一个城市"_s, u"校准地与使用地在不同城市"_s});
+    ui->rg1->setColumns(2);
+    ui->rg1->setItemIndex(1);
+
+    createStatusPanels();
+    dlgOpen1Filter_ = u"programme file(*.hex;*.bin)|*.hex;*.bin"_s;
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen));
+}
+
+void TForm1::createStatusPanels() {
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        auto* panel = new QLabel(ui->stat1);
+        panel->setObjectName(u"stat1_%1"_s.arg(i));
+        panel->setFixedWidth(100);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ui->stat1->addWidget(panel);
+        statusPanels_[i] = panel;
+    }
+}
+
+void TForm1::connectHandlers() {
+    const std::pair<QAbstractButton*, void (TForm1::*)()> clicks[] = {
+        {ui->btnOpen, &TForm1::btnOpenClick},
+        {ui->Button2, &TForm1::Button2Click},
+        {ui->btn1, &TForm1::btn1Click},
+        {ui->btn2, &TForm1::btn2Click},
+        {ui->btn3, &TForm1::btn3Click},
+        {ui->btn5, &TForm1::btn5Click},
+        {ui->BitBtn5, &TForm1::BitBtn5Click},
+        {ui->btn6, &TForm1::btn6Click},
+        {ui->btn10, &TForm1::btn10Click},
+        {ui->btn7, &TForm1::btn7Click},
+        {ui->btn16, &TForm1::btn16Click},
+        {ui->btn17, &TForm1::btn17Click},
+        {ui->btn4, &TForm1::btn4Click},
+        {ui->btn29, &TForm1::btn29Click},
+        {ui->btn26, &TForm1::btn26Click},
+        {ui->btn28, &TForm1::btn28Click},
+        {ui->jzCity, &TForm1::jzCityClick},
+        {ui->jzsd, &TForm1::jzsdClick},
+        {ui->jzhbwd, &TForm1::jzhbwdClick},
+        {ui->syCity, &TForm1::syCityClick},
+        {ui->rbsydl, &TForm1::rbsydlClick},
+        {ui->sywdhb, &TForm1::sywdhbClick},
+        {ui->btn11, &TForm1::btn11Click},
+        {ui->btnSetWindLevel, &TForm1::btnSetWindLevelClick},
+        {ui->BitBtn4, &TForm1::BitBtn4Click},
+        {ui->btnJZ, &TForm1::btnJZClick},
+        {ui->btn18, &TForm1::btn18Click},
+        {ui->btn19, &TForm1::btn19Click},
+        {ui->btn20, &TForm1::btn20Click},
+        {ui->btn21, &TForm1::btn21Click},
+        {ui->BitBtn2, &TForm1::BitBtn2Click},
+        {ui->BitBtn1, &TForm1::BitBtn1Click},
+        {ui->BitBtn3, &TForm1::BitBtn3Click},
+        {ui->btn25, &TForm1::btn25Click},
+        {ui->btn27, &TForm1::btn27Click},
+        {ui->btn23, &TForm1::btn23Click},
+        {ui->btnGetOpBoxCountryCode, &TForm1::btnGetOpBoxCountryCodeClick},
+        {ui->btnSetOpBoxCountryCode, &TForm1::btnSetOpBoxCountryCodeClick},
+        {ui->btn12, &TForm1::btn12Click},
+        {ui->btn13, &TForm1::btn13Click},
+        {ui->btn22, &TForm1::btn22Click},
+        {ui->btn14, &TForm1::btn14Click},
+        {ui->btn15, &TForm1::btn15Click},
+        {ui->btn24, &TForm1::btn24Click},
+        {ui->btn9, &TForm1::btn9Click},
+        {ui->btn8, &TForm1::btn8Click},
+        {ui->btn30, &TForm1::btn30Click},
+        {ui->btndeTare, &TForm1::btndeTareClick},
+        {ui->btnClear, &TForm1::btnClearClick},
+        {ui->btn31, &TForm1::btn31Click},
+    };
+    for (const auto& [button, handler] : clicks) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    }
+    // Only the user's pick runs the handler, not a selection made by code.
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Select);
+    connect(ui->rg1, &RadioGroup::clicked, this, &TForm1::rg1Click);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!formShown_) {
+        formShown_ = true;
+        FormShow();
+    }
+}
+
+// Start-up, once per run. The language file goes first so that the lists are
+// filled from the final tables, and the caption is final before it becomes
+// the application title.
+void TForm1::FormShow() {
+    rightJustifyLabels();
+    applyLanguageFile();
+
+    ui->cbb3->clear();
+    for (const std::int32_t grams : kq3::kCapacityGrams) {
+        ui->cbb3->addItem(kq3::capacityLabel(grams));
+    }
+    ui->cbb3->setCurrentIndex(0);
+    fillFixedList(ui->cbb5, texts_.mainUnits());
+    fillFixedList(ui->cbb4, texts_.precisionClasses());
+    fillFixedList(ui->ComboBox1, texts_.protocolTitles());
+
+    tareAllowed_ = true;
+    readDevicePassword();
+    kq3::registerReportCallbacks();
+
+    for (const kq3::CodedText& city : texts_.cities()) {
+        ui->jzCityValue->addItem(city.text);
+        ui->syCityValue->addItem(city.text);
+    }
+    ui->jzCityValue->setCurrentIndex(0);
+    ui->syCityValue->setCurrentIndex(0);
+
+    showOnlyFirstPage();
+    ui->jzCity->show();
+    ui->jzCity->setChecked(true);
+    ui->jzCityValue->show();
+    ui->syCity->show();
+    ui->syCity->setChecked(true);
+    ui->syCityValue->show();
+
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+
+    __SetCommMode(WG_MODE_USB);
+    addUsbDevices(kq3::splitUsbDeviceList(kq3::readUsbDeviceList()));
+    // The USB controls stay hidden, so the serial mode holds for the whole run.
+    __SetCommMode(WG_MODE_SERIAL);
+    for (QWidget* usbControl :
+         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->cbxUsbDevs),
+          static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->Button2)}) {
+        usbControl->hide();
+    }
+}
+
+void TForm1::rightJustifyLabels() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!ui->stat1->isAncestorOf(label)) {
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+}
+
+void TForm1::applyLanguageFile() {
+    std::vector<kq3::LanguageWindow> windows{{this, u"Form1"_s}};
+    if (accessCodeDialog_) {
+        windows.push_back({accessCodeDialog_, u"frmInputPswd"_s});
+    }
+    kq3::LanguageLoader::fromFile(startupFiles_.languageFile)
+        .load(windows, ui->cbxOpBoxCountryCode, texts_);
+}
+
+void TForm1::readDevicePassword() {
+    const kq3::DeviceSettings settings = kq3::DeviceSettings::read(startupFiles_.settingsFile);
+    devicePassword_ = settings.password();
+    if (!settings.problem().isEmpty()) {
+        // Shown once the window is up, not from inside its show event.
+        QMetaObject::invokeMethod(
+            this,
+            [this, problem = settings.problem()] {
+                QMessageBox::warning(this, windowTitle(), problem);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TForm1::showOnlyFirstPage() {
+    ui->pgc1->setCurrentWidget(ui->ts1);
+    for (int page = 0; page < ui->pgc1->count(); ++page) {
+        ui->pgc1->setTabVisible(page, false);
+    }
+    ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts1), true);
+}
+
+// Adds the devices as items, leaving the typed text as it was.
+void TForm1::addUsbDevices(const QStringList& devices) {
+    const QString typed = ui->cbxUsbDevs->currentText();
+    ui->cbxUsbDevs->addItems(devices);
+    ui->cbxUsbDevs->setCurrentIndex(-1);
+    ui->cbxUsbDevs->setEditText(typed);
+}
+
+// The box sends this report with nothing the tool shows.
+void TForm1::OnIgnoredReport(std::int32_t) {}
+
+// The live display and the status report fill these in; until then a report
+// changes nothing on the window.
+void TForm1::OnWeightReport(double, double, double, std::int32_t, std::int32_t, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void TForm1::OnOpBoxInfoReport(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                               std::int32_t) {}
+void TForm1::OnVersionReport(const QString&, std::int32_t, std::int32_t, std::int32_t) {}
+void TForm1::OnTextWeightReport(const QString&, const QString&, const QString&, const QString&,
+                                std::int32_t) {}
+void TForm1::OnTemperatureReport(std::int32_t, std::int32_t, std::int32_t,
+                                 const WgTemperaturePoints&) {}
+void TForm1::OnCountryCodeReport(std::int32_t) {}
+
+// Handlers of the connection, weighing, calibration, factory and download
+// commands; they are filled in with those commands.
+void TForm1::btnOpenClick() {}
+void TForm1::Button2Click() {}
+void TForm1::btn1Click() {}
+void TForm1::btn2Click() {}
+void TForm1::btn3Click() {}
+void TForm1::btn5Click() {}
+void TForm1::ComboBox1Select() {}
+void TForm1::BitBtn5Click() {}
+void TForm1::btn6Click() {}
+void TForm1::btn10Click() {}
+void TForm1::btn7Click() {}
+void TForm1::btn16Click() {}
+void TForm1::btn17Click() {}
+void TForm1::btn4Click() {}
+void TForm1::btn29Click() {}
+void TForm1::btn26Click() {}
+void TForm1::btn28Click() {}
+void TForm1::rg1Click() {}
+void TForm1::jzCityClick() {}
+void TForm1::jzsdClick() {}
+void TForm1::jzhbwdClick() {}
+void TForm1::syCityClick() {}
+void TForm1::rbsydlClick() {}
+void TForm1::sywdhbClick() {}
+void TForm1::btn11Click() {}
+void TForm1::btnSetWindLevelClick() {}
+void TForm1::BitBtn4Click() {}
+void TForm1::btnJZClick() {}
+void TForm1::btn18Click() {}
+void TForm1::btn19Click() {}
+void TForm1::btn20Click() {}
+void TForm1::btn21Click() {}
+void TForm1::BitBtn2Click() {}
+void TForm1::BitBtn1Click() {}
+void TForm1::BitBtn3Click() {}
+void TForm1::btn25Click() {}
+void TForm1::btn27Click() {}
+void TForm1::btn23Click() {}
+void TForm1::btnGetOpBoxCountryCodeClick() {}
+void TForm1::btnSetOpBoxCountryCodeClick() {}
+void TForm1::btn12Click() {}
+void TForm1::btn13Click() {}
+void TForm1::btn22Click() {}
+void TForm1::btn14Click() {}
+void TForm1::btn15Click() {}
+void TForm1::btn24Click() {}
+void TForm1::btn9Click() {}
+void TForm1::btn8Click() {}
+void TForm1::btn30Click() {}
+void TForm1::btndeTareClick() {}
+void TForm1::btnClearClick() {}
+void TForm1::btn31Click() {}
+
+#include "moc_Unit1.cpp"

@@ -1,0 +1,31 @@
+// The device settings shipped beside the executable in KQ3.ini:
+//
+//   [Device]
+//   Password=<the six-digit device password>
+//
+// The password is never built into the program: without a readable file and
+// key it stays empty, and the tool tells the user why.
+#pragma once
+
+#include <QString>
+
+namespace kq3 {
+
+inline constexpr char kDeviceSettingsFileName[] = "KQ3.ini";
+
+class DeviceSettings {
+public:
+    // The settings file in `directory` (the executable's).
+    static QString pathIn(const QString& directory);
+    static DeviceSettings read(const QString& path);
+
+    const QString& password() const { return password_; }
+    // What is wrong with the file, for the user; empty when all is well.
+    const QString& problem() const { return problem_; }
+
+private:
+    QString password_;
+    QString problem_;
+};
+
+} // namespace kq3

@@ -1,0 +1,50 @@
+// Reader of INI text files in GBK, as the language and settings files use them.
+//
+//  - "[name]" opens a section; "key=value" gives a key's value; lines before the
+//    first section, lines without "=" and lines starting with ";" are ignored;
+//  - section and key names compare without regard to letter case;
+//  - the value is the text after the first "=", with leading and trailing blanks
+//    removed and one pair of enclosing single or double quotes removed; at most
+//    kMaxValueBytes bytes of it are kept (never half a double-byte character);
+//  - of two equal keys in one section the first counts; a section named twice
+//    continues the first one.
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kq3 {
+
+class IniFile {
+public:
+    static constexpr qsizetype kMaxValueBytes = 2047;
+
+    IniFile() = default; // a file without entries: every read gives its default
+
+    static IniFile fromBytes(QByteArrayView gbkText);
+    // nullopt when the file is missing or cannot be read.
+    static std::optional<IniFile> fromFile(const QString& path);
+
+    // nullopt for a missing section or key; empty text for a key with an empty value.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    QString value(const QString& section, const QString& key, const QString& fallback) const;
+    // The section's keys as spelled at their first occurrence, in file order.
+    QStringList keys(const QString& section) const;
+
+private:
+    struct Section {
+        QStringList keys;               // file order
+        QHash<QString, QString> values; // case-folded key -> value
+    };
+
+    const Section* findSection(const QString& name) const;
+
+    QHash<QString, Section> sections_; // case-folded name -> section
+};
+
+} // namespace kq3

@@ -1,0 +1,54 @@
+// The language file: an INI file in GBK beside the executable that replaces
+// window captions, control captions and hints, radio-group items, the items of
+// the country-code list and the rows of the text tables. Read once at start-up;
+// a missing or unreadable file leaves every default in place.
+#pragma once
+
+#include "text/IniFile.h"
+
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+namespace kq3 {
+
+class TextTables;
+
+inline constexpr char kVersionSuffix[] = "V1.020";
+
+// The executable's path with its extension replaced by ".LNG".
+QString languageFilePath(const QString& executablePath);
+
+// A window and the section of the language file that describes it.
+struct LanguageWindow {
+    QWidget* window = nullptr;
+    QString section;
+};
+
+class LanguageLoader {
+public:
+    explicit LanguageLoader(IniFile file);
+    static LanguageLoader fromFile(const QString& path);
+
+    // Everything, in this order: each window, the country-code list, the tables.
+    void load(const std::vector<LanguageWindow>& windows, QComboBox* countryCodes,
+              TextTables& tables) const;
+
+    // Caption with the version suffix, then per owned component: a control's
+    // caption and hint when its current text is not empty, a radio group's items.
+    void applyToWindow(const LanguageWindow& window) const;
+    // Items "key=value" from the section "OpBoxCountryCode" in file order; the
+    // typed text stays and no item is selected.
+    void fillCountryCodes(QComboBox* list) const;
+    void applyToTables(TextTables& tables) const;
+
+private:
+    void applyToControl(QWidget* control, const QString& section) const;
+
+    IniFile file_;
+};
+
+} // namespace kq3
