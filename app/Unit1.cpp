@@ -69,6 +69,10 @@ void TForm1::completeDesign() {
     red.setColor(QPalette::ButtonText, Qt::red);
     ui->btn29->setPalette(red);
 
+    // Typed texts are passed on as they stand; Enter must not add them as items.
+    for (QComboBox* list : findChildren<QComboBox*>()) {
+        list->setInsertPolicy(QComboBox::NoInsert);
+    }
     ui->cbb1->setCurrentIndex(-1);
     ui->cbb1->setEditText(u"COM1"_s);
     ui->cbxOpBoxCountryCode->setCurrentIndex(-1);
@@ -263,38 +267,19 @@ void TForm1::addUsbDevices(const QStringList& devices) {
 // The box sends this report with nothing the tool shows.
 void TForm1::OnIgnoredReport(std::int32_t) {}
 
-// The live display and the status report fill these in; until then a report
-// changes nothing on the window.
-void TForm1::OnWeightReport(double, double, double, std::int32_t, std::int32_t, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+// The status report fills these in; until then it changes nothing on the window.
 void TForm1::OnOpBoxInfoReport(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                std::int32_t) {}
 void TForm1::OnVersionReport(const QString&, std::int32_t, std::int32_t, std::int32_t) {}
-void TForm1::OnTextWeightReport(const QString&, const QString&, const QString&, const QString&,
-                                std::int32_t) {}
-void TForm1::OnTemperatureReport(std::int32_t, std::int32_t, std::int32_t,
-                                 const WgTemperaturePoints&) {}
-void TForm1::OnCountryCodeReport(std::int32_t) {}
 
-// Handlers of the connection, weighing, calibration, factory and download
-// commands; they are filled in with those commands.
-void TForm1::btnOpenClick() {}
-void TForm1::Button2Click() {}
-void TForm1::btn1Click() {}
-void TForm1::btn2Click() {}
-void TForm1::btn3Click() {}
-void TForm1::btn5Click() {}
-void TForm1::ComboBox1Select() {}
-void TForm1::BitBtn5Click() {}
+// Handlers of the weighing, calibration, factory and download commands; they
+// are filled in with those commands.
 void TForm1::btn6Click() {}
 void TForm1::btn10Click() {}
 void TForm1::btn7Click() {}
 void TForm1::btn16Click() {}
 void TForm1::btn17Click() {}
 void TForm1::btn4Click() {}
-void TForm1::btn29Click() {}
-void TForm1::btn26Click() {}
-void TForm1::btn28Click() {}
 void TForm1::rg1Click() {}
 void TForm1::jzCityClick() {}
 void TForm1::jzsdClick() {}

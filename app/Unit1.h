@@ -39,6 +39,7 @@ public:
     const kq3::TextTables& texts() const { return texts_; }
     const QString& devicePassword() const { return devicePassword_; }
     bool tareAllowed() const { return tareAllowed_; }
+    std::int32_t lastStableWeightAd() const { return lastStableWeightAd_; }
 
     // Panel `index` (0..7) of the status bar stat1.
     QLabel* statusPanel(int index) const { return statusPanels_.at(index); }
@@ -145,6 +146,15 @@ private:
     void showOnlyFirstPage();
     void addUsbDevices(const QStringList& devices);
 
+    // Result lines of the log memo.
+    void appendLine(const QString& line);
+    // Message `successMessage` on success, the one numbered after it on failure.
+    void appendResult(bool ok, int successMessage);
+    QByteArray passwordBytes() const;
+    // Baud rate and port name as typed on the settings page.
+    std::int32_t typedBaudRate() const;
+    QByteArray typedPortName() const;
+
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
     QString dlgOpen1Filter_;
@@ -156,4 +166,5 @@ private:
     kq3::TextTables texts_;
     QString devicePassword_;
     bool tareAllowed_ = false;
+    std::int32_t lastStableWeightAd_ = 0;
 };

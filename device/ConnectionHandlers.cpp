@@ -1,0 +1,91 @@
+// Opening and closing the link, connecting, the box's protocol and its
+// power-on default, and hardware detection. Each handler makes its calls and
+// writes its result line; the library owns the link state.
+#include "app/Unit1.h"
+#include "device/HandlerGuard.h"
+#include "device/ListSelection.h"
+#include "text/Gbk.h"
+#include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPortOpened = 38;
+constexpr int kPortClosed = 40;
+constexpr int kConnected = 42;
+constexpr int kProtocolSet = 81;
+
+// Items 0 and 1 are the text protocols with the single-figure display.
+constexpr int kFirstDigitalProtocolItem = 2;
+
+} // namespace
+
+void TForm1::btn1Click() {
+    device::runGuarded([this] {
+        const std::int32_t baud = typedBaudRate();
+        appendResult(__Open(typedPortName().constData(), baud), kPortOpened);
+    });
+}
+
+void TForm1::btn2Click() {
+    appendResult(__Close(), kPortClosed);
+}
+
+void TForm1::btn3Click() {
+    appendResult(__Connection(passwordBytes().constData()), kConnected);
+}
+
+void TForm1::btn5Click() {
+    __Disconnection(passwordBytes().constData());
+}
+
+void TForm1::btnOpenClick() {
+    device::runGuarded([this] {
+        __SetCommMode(WG_MODE_USB);
+        __SetUsbDeviceStr(kq3::toGbk(ui->cbxUsbDevs->currentText()).constData());
+        const std::int32_t baud = typedBaudRate();
+        const bool ok = __Open(typedPortName().constData(), baud);
+        appendLine(ok ? u"USB打开成功"_s : u"USB打开失败"_s);
+    });
+}
+
+void TForm1::Button2Click() {
+    appendLine(__Close() ? u"USB关闭成功"_s : u"USB关闭失败"_s);
+}
+
+void TForm1::BitBtn5Click() {
+    const std::int32_t protocol = device::selectedItemIndex(ui->ComboBox1) + 1;
+    const bool ok = __ChangeProtocol(protocol) != 0;
+    if (ok) {
+        // The chosen protocol becomes the box's power-on default.
+        __SwitchProtocol(1);
+    }
+    appendResult(ok, kProtocolSet);
+}
+
+void TForm1::btn26Click() {
+    if (__SwitchProtocol(1) == 0) {
+        appendLine(u"保存成功！"_s);
+    }
+}
+
+void TForm1::btn28Click() {
+    if (__SwitchProtocol(2) == 0) {
+        appendLine(u"还原成功！"_s);
+    }
+}
+
+void TForm1::btn29Click() {
+    if (__IdentifyHard() == 0) {
+        appendLine(u"设置成功！"_s);
+    }
+}
+
+void TForm1::ComboBox1Select() {
+    const bool textProtocol = ui->ComboBox1->currentIndex() < kFirstDigitalProtocolItem &&
+                              ui->ComboBox1->currentIndex() >= 0;
+    ui->pnl5->setVisible(textProtocol);
+    ui->Panel4->setVisible(!textProtocol);
+}
