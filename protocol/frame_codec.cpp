@@ -59,8 +59,13 @@ std::optional<Message> FrameParser::next() {
 }
 
 void FrameParser::dropPartial() {
-    stats_.garbageBytes += buffer_.size();
-    buffer_.clear();
+    // What waits may be a damaged header whose LEN swallowed complete messages
+    // behind it: give up one byte at a time and keep whatever still parses.
+    while (!buffer_.empty()) {
+        ++stats_.garbageBytes;
+        buffer_.erase(buffer_.begin());
+        parse();
+    }
 }
 
 bool FrameParser::hasPartial() const {

@@ -51,7 +51,8 @@ class FrameParser {
 public:
     void push(std::span<const std::uint8_t> bytes);
     std::optional<Message> next();
-    // Drops a half-received frame or line (the inter-byte gap ran out).
+    // The inter-byte gap ran out: drops the half-received frame or line, but
+    // keeps complete messages that a damaged header was holding back.
     void dropPartial();
     bool hasPartial() const;
     const ParserStats& stats() const { return stats_; }

@@ -155,6 +155,22 @@ TEST(FrameParser, PartialFrameWaitsAndCanBeDropped) {
     EXPECT_EQ(std::get<Frame>(*m), goldens()[1].frame);
 }
 
+TEST(FrameParser, DroppingAStalledHeaderKeepsTheFrameBehindIt) {
+    // A garbage header claims 255 bytes; the good frame behind it waits with it.
+    Bytes stream = {0xA5, 0x5A, 0xFF, 0x00, 0x01, 0x01};
+    const auto& good = goldens()[1].bytes;
+    stream.insert(stream.end(), good.begin(), good.end());
+    FrameParser p;
+    p.push(stream);
+    EXPECT_FALSE(p.next());
+    p.dropPartial();
+    auto m = p.next();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(std::get<Frame>(*m), goldens()[1].frame);
+    EXPECT_FALSE(p.hasPartial());
+    EXPECT_EQ(p.stats().garbageBytes, 6u);
+}
+
 TEST(FrameParser, TextLinesEndWithLfAndBlankLinesAreSkipped) {
     const std::string s = "R\r\n\r\n\nT\n";
     FrameParser p;

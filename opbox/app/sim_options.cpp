@@ -1,0 +1,60 @@
+#include "opbox/app/sim_options.h"
+
+#include "opbox/model/gravity.h"
+#include "opbox/transport/alias_file.h"
+
+#include <CLI/CLI.hpp>
+
+namespace opbox {
+
+std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
+    SimOptions o;
+    CLI::App app{"opbox-sim: a simulated OP box on a TCP port or a pseudo-terminal. "
+                 "Control commands on stdin, one per line; see docs/simulator.md."};
+    auto* tcp = app.add_option("--tcp", o.tcp,
+                               "Listen on HOST:PORT (port 0 picks a free one); the first line "
+                               "on stdout is 'listening HOST:PORT'");
+    auto* pty = app.add_option("--pty", o.pty,
+                               "Create a pseudo-terminal and a symlink LINK to it; the first "
+                               "line on stdout is 'pty LINK'");
+    tcp->excludes(pty);
+    app.add_option("--alias", o.alias, "Publish the port as COM1..COM9 in the alias folder")
+        ->check([](const std::string& s) {
+            return validAliasName(s) ? std::string() : "must be COM1..COM9";
+        });
+    app.add_option("--protocol", o.protocol,
+                   "Protocol at power-on, overriding the stored one: 1 active, 2 passive, "
+                   "3 digital")
+        ->check(CLI::Range(1, 3));
+    app.add_option("--baud", o.baud, "Pace output at this baud rate (10 bits a byte); 0 = unpaced")
+        ->check(CLI::Range(0, 4000000))
+        ->capture_default_str();
+    app.add_option("--state", o.stateFile,
+                   "Keep the non-volatile parameters in this JSON file (read at start, "
+                   "written on every change)");
+    app.add_option("--seed", o.seed, "Seed of the AD noise and garbage bytes")
+        ->capture_default_str();
+    auto* city = app.add_option("--city", o.city, "Site gravity from this city code")
+                     ->check([](const std::string& s) {
+                         try {
+                             return cityByCode(std::stoi(s)) ? std::string() : "unknown city code";
+                         } catch (const std::exception&) {
+                             return std::string("not a city code");
+                         }
+                     });
+    auto* gravity = app.add_option("--gravity", o.gravity, "Site gravity in millionths of m/s^2")
+                        ->check(CLI::Range(kMinSiteGravity, kMaxSiteGravity));
+    city->excludes(gravity);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (o.tcp.empty() && o.pty.empty()) {
+        std::cerr << "opbox-sim: give --tcp HOST:PORT or --pty LINK\n";
+        return 2;
+    }
+    return o;
+}
+
+} // namespace opbox

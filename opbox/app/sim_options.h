@@ -1,0 +1,27 @@
+// opbox-sim's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace opbox {
+
+struct SimOptions {
+    std::string tcp;   // HOST:PORT, or empty
+    std::string pty;   // symlink path, or empty
+    std::string alias; // COMn, or empty
+    std::optional<int> protocol;
+    int baud = 115200;
+    std::string stateFile;
+    std::uint32_t seed = 1;
+    std::optional<int> city;
+    std::optional<std::int32_t> gravity;
+};
+
+// The options, or the exit code to end with (help printed, or a usage error
+// already reported on stderr).
+std::variant<SimOptions, int> parseSimOptions(int argc, char** argv);
+
+} // namespace opbox

@@ -1,0 +1,353 @@
+#include "opbox/app/simulator.h"
+
+#include "opbox/frontend/control_channel.h"
+#include "opbox/frontend/fault_injector.h"
+#include "opbox/frontend/front_end.h"
+#include "opbox/frontend/output_queue.h"
+#include "opbox/model/gravity.h"
+#include "opbox/model/opbox_model.h"
+#include "opbox/transport/alias_file.h"
+#include "opbox/transport/pty_port.h"
+#include "opbox/transport/state_file.h"
+#include "opbox/transport/tcp_server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace opbox {
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+void installSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: poll() returns at once
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::int64_t nowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CivilDate today() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+void say(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+// Pending output for a host that is gone is thrown away.
+constexpr std::size_t kPtyUnreadLimit = 1024;
+constexpr int kMaxPollMs = 100;
+
+class Process {
+public:
+    Process(const SimOptions& o, NonVolatile nv)
+        : options_(o), box_(std::move(nv), o.seed), out_(o.baud),
+          faults_(out_, o.seed * 2654435761u + 1), frontEnd_(box_, faults_, nowUs()),
+          control_(box_, frontEnd_, faults_) {
+        if (o.city)
+            box_.setSiteGravityMicro(*cityGravityMicro(*o.city));
+        if (o.gravity)
+            box_.setSiteGravityMicro(*o.gravity);
+        box_.setProtocolOverride(o.protocol);
+        box_.setToday(today());
+        box_.powerOn();
+        savedRevision_ = box_.nvRevision();
+    }
+
+    bool open(std::string& why);
+    int loop();
+
+private:
+    void attachClient(UniqueFd fd);
+    void dropClient();
+    int hostFd() const { return pty_ ? pty_->masterFd() : client_.get(); }
+    bool readHost();
+    bool writeHost(std::int64_t now);
+    bool readControl(std::int64_t now);
+    void afterControl(std::int64_t now);
+    void saveIfChanged();
+
+    const SimOptions& options_;
+    OpBoxModel box_;
+    OutputQueue out_;
+    FaultInjector faults_;
+    FrontEnd frontEnd_;
+    ControlChannel control_;
+    std::optional<TcpServer> tcp_;
+    std::optional<PtyPort> pty_;
+    std::optional<AliasFile> alias_;
+    UniqueFd client_;
+    std::string controlBuffer_;
+    bool quit_ = false;
+    std::uint64_t savedRevision_ = 0;
+};
+
+bool Process::open(std::string& why) {
+    std::string ready;
+    std::string target;
+    if (!options_.tcp.empty()) {
+        auto server = TcpServer::listen(options_.tcp);
+        if (!server) {
+            why = server.error();
+            return false;
+        }
+        tcp_.emplace(std::move(*server));
+        ready = "listening " + tcp_->address();
+        target = tcp_->address();
+        // A wildcard address is no place to connect to; the host goes to loopback.
+        if (target.starts_with("0.0.0.0:"))
+            target = "127.0.0.1:" + target.substr(8);
+        control_.setLinkInfo({{"transport", "tcp"}, {"address", tcp_->address()}});
+    } else {
+        auto port = PtyPort::create(options_.pty);
+        if (!port) {
+            why = port.error();
+            return false;
+        }
+        pty_.emplace(std::move(*port));
+        ready = "pty " + pty_->link();
+        target = std::filesystem::absolute(pty_->link()).string();
+        control_.setLinkInfo(
+            {{"transport", "pty"}, {"link", pty_->link()}, {"slave", pty_->slaveName()}});
+        // A serial line flows whether or not anyone listens.
+        frontEnd_.attach(nowUs());
+    }
+    if (!options_.alias.empty()) {
+        auto alias = AliasFile::publish(options_.alias, target);
+        if (!alias) {
+            why = alias.error();
+            return false;
+        }
+        alias_.emplace(std::move(*alias));
+    }
+    if (!options_.stateFile.empty()) {
+        if (!saveStateFile(options_.stateFile, box_.nonVolatile(), why))
+            return false;
+    }
+    // Everything the host may use exists before the ready line.
+    say(ready);
+    if (alias_)
+        say("alias " + options_.alias + " " + alias_->path());
+    return true;
+}
+
+void Process::attachClient(UniqueFd fd) {
+    // One host at a time: a new connection replaces the old one, as when a
+    // cable is moved to another PC.
+    dropClient();
+    client_ = std::move(fd);
+    out_.clear();
+    frontEnd_.attach(nowUs());
+}
+
+void Process::dropClient() {
+    if (!client_.valid())
+        return;
+    client_.reset();
+    frontEnd_.detach();
+    out_.clear();
+}
+
+bool Process::readHost() {
+    std::uint8_t buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(hostFd(), buf, sizeof buf);
+        if (n > 0) {
+            frontEnd_.receive(std::span(buf, std::size_t(n)), nowUs());
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
+        // End of stream or a hang-up. A pty never ends (the box holds its slave).
+        if (pty_)
+            return true;
+        dropClient();
+        return false;
+    }
+}
+
+bool Process::writeHost(std::int64_t now) {
+    if (hostFd() < 0)
+        return false;
+    if (pty_)
+        pty_->dropUnreadOutput(kPtyUnreadLimit);
+    for (;;) {
+        const auto bytes = out_.ready(now);
+        if (bytes.empty())
+            return false;
+        const ssize_t n = ::write(hostFd(), bytes.data(), bytes.size());
+        if (n > 0) {
+            out_.consume(std::size_t(n), now);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true; // wait for POLLOUT
+        if (!pty_)
+            dropClient();
+        return false;
+    }
+}
+
+bool Process::readControl(std::int64_t now) {
+    char buf[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (n == 0)
+        return false; // end of stdin: quit
+    controlBuffer_.append(buf, std::size_t(n));
+    for (auto eol = controlBuffer_.find('\n'); eol != std::string::npos;
+         eol = controlBuffer_.find('\n')) {
+        std::string line = controlBuffer_.substr(0, eol);
+        controlBuffer_.erase(0, eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto result = control_.execute(line, now);
+        // The reply comes when the command has taken effect, a dropped link included.
+        afterControl(now);
+        say(result.reply);
+        if (result.quit)
+            return false;
+    }
+    return true;
+}
+
+void Process::afterControl(std::int64_t now) {
+    if (!faults_.takeDisconnect())
+        return;
+    if (tcp_) {
+        dropClient();
+        return;
+    }
+    std::string why;
+    if (!pty_->reopen(why)) {
+        std::cerr << "opbox-sim: " << why << '\n';
+        quit_ = true;
+        return;
+    }
+    out_.clear();
+    frontEnd_.attach(now);
+    control_.setLinkInfo(
+        {{"transport", "pty"}, {"link", pty_->link()}, {"slave", pty_->slaveName()}});
+}
+
+void Process::saveIfChanged() {
+    if (options_.stateFile.empty() || box_.nvRevision() == savedRevision_)
+        return;
+    std::string why;
+    if (saveStateFile(options_.stateFile, box_.nonVolatile(), why))
+        savedRevision_ = box_.nvRevision();
+    else
+        std::cerr << "opbox-sim: " << why << '\n';
+}
+
+int Process::loop() {
+    setNonBlocking(STDIN_FILENO);
+    bool stdinOpen = true;
+    std::int64_t nextDateCheck = 0;
+    while (!quit_ && stopSignal == 0) {
+        std::int64_t now = nowUs();
+        if (now >= nextDateCheck) {
+            box_.setToday(today());
+            nextDateCheck = now + 60'000'000;
+        }
+        frontEnd_.advance(now);
+        if (!frontEnd_.attached())
+            out_.clear();
+        const bool blocked = writeHost(now);
+        saveIfChanged();
+
+        std::int64_t wake = frontEnd_.nextWakeUs();
+        if (auto ready = out_.nextReadyUs(now); ready && !blocked)
+            wake = std::min(wake, *ready);
+        const int timeoutMs =
+            static_cast<int>(std::clamp<std::int64_t>((wake - now + 999) / 1000, 0, kMaxPollMs));
+
+        pollfd fds[3];
+        nfds_t n = 0;
+        int stdinAt = -1, listenAt = -1, hostAt = -1;
+        if (stdinOpen) {
+            stdinAt = int(n);
+            fds[n++] = {STDIN_FILENO, POLLIN, 0};
+        }
+        if (tcp_) {
+            listenAt = int(n);
+            fds[n++] = {tcp_->listenFd(), POLLIN, 0};
+        }
+        if (hostFd() >= 0) {
+            hostAt = int(n);
+            fds[n++] = {hostFd(), short(POLLIN | (blocked ? POLLOUT : 0)), 0};
+        }
+        if (::poll(fds, n, timeoutMs) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::cerr << "opbox-sim: poll failed\n";
+            return 1;
+        }
+        now = nowUs();
+        if (stdinAt >= 0 && fds[stdinAt].revents) {
+            if (!readControl(now)) {
+                stdinOpen = false;
+                quit_ = true;
+            }
+        }
+        if (listenAt >= 0 && (fds[listenAt].revents & POLLIN)) {
+            if (UniqueFd fd = tcp_->accept(); fd.valid())
+                attachClient(std::move(fd));
+        } else if (hostAt >= 0 && (fds[hostAt].revents & (POLLIN | POLLHUP | POLLERR))) {
+            readHost();
+        }
+    }
+    saveIfChanged();
+    return 0;
+}
+
+} // namespace
+
+int runSimulator(const SimOptions& options) {
+    installSignalHandlers();
+    NonVolatile nv = factoryDefaults();
+    if (!options.stateFile.empty()) {
+        auto loaded = loadStateFile(options.stateFile);
+        if (!loaded) {
+            std::cerr << "opbox-sim: " << loaded.error() << '\n';
+            return 1;
+        }
+        nv = std::move(*loaded);
+    }
+    Process process(options, std::move(nv));
+    std::string why;
+    if (!process.open(why)) {
+        std::cerr << "opbox-sim: " << why << '\n';
+        return 1;
+    }
+    return process.loop();
+}
+
+} // namespace opbox

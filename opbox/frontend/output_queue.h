@@ -1,0 +1,47 @@
+// Bytes waiting to go on the line, each chunk with the earliest time it may
+// leave, paced at the line's baud rate (10 bit times per byte). Chunks leave in
+// order: a held chunk holds everything behind it, as on a real UART.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace opbox {
+
+class OutputQueue {
+public:
+    // baud 0 = no pacing: bytes leave as fast as the transport takes them.
+    explicit OutputQueue(int baud = 115200) { setBaud(baud); }
+
+    void setBaud(int baud);
+    int baud() const { return baud_; }
+    void push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs);
+    // The bytes that may be written now (possibly none).
+    std::span<const std::uint8_t> ready(std::int64_t nowUs) const;
+    // Marks n bytes of ready() as written at nowUs.
+    void consume(std::size_t n, std::int64_t nowUs);
+    // When ready() can next give bytes; nullopt when nothing waits.
+    std::optional<std::int64_t> nextReadyUs(std::int64_t nowUs) const;
+    std::size_t pendingBytes() const { return pending_; }
+    void clear();
+
+private:
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t releaseUs;
+        std::size_t sent = 0;
+    };
+    std::size_t allowance(std::int64_t nowUs) const;
+
+    int baud_ = 0;
+    double byteUs_ = 0;
+    double lineFreeUs_ = 0; // when the last byte handed over has left the line
+    std::deque<Chunk> chunks_;
+    std::size_t pending_ = 0;
+};
+
+} // namespace opbox

@@ -1,0 +1,55 @@
+#include "opbox/model/nonvolatile.h"
+
+#include "opbox/model/gravity.h"
+#include "opbox/model/load_cell.h"
+#include "opbox/model/scale_tables.h"
+#include "opbox/model/weighing_units.h"
+#include "protocol/commands.h"
+
+namespace opbox {
+
+NonVolatile factoryDefaults() {
+    NonVolatile nv;
+    nv.calibrationGravityMicro = factoryGravityMicro();
+    nv.usageGravityMicro = factoryGravityMicro();
+    // The factory learnt the bow of the cell it fitted.
+    nv.linearity = LoadCellSpec{}.nonlinearity;
+    return nv;
+}
+
+std::optional<std::string> validate(const NonVolatile& nv) {
+    auto siteOk = [](int city, std::int32_t g) {
+        return (city == kNoCity || cityByCode(city)) && g >= kMinSiteGravity &&
+               g <= kMaxSiteGravity;
+    };
+    if (nv.password.empty() || nv.password.size() > wire::kMaxPassword)
+        return "password must have 1 to 32 characters";
+    if (!capacityGrams(nv.capacityRow))
+        return "capacity row outside 0..20";
+    if (!precisionClass(nv.precisionRow))
+        return "precision row outside 0..9";
+    if (!weighingUnitOfMainUnit(nv.mainUnit))
+        return "main unit outside 0..7";
+    if (nv.windLevel < 0 || nv.windLevel > 3)
+        return "wind level outside 0..3";
+    if (nv.countryCode < 0 || nv.countryCode > 255)
+        return "country code outside 0..255";
+    if (nv.powerOnProtocol < 1 || nv.powerOnProtocol > 3)
+        return "power-on protocol outside 1..3";
+    if (!(nv.span > 0))
+        return "span must be positive";
+    if (nv.siteMode != 0 && nv.siteMode != 1)
+        return "site mode must be 0 or 1";
+    if (!siteOk(nv.calibrationCity, nv.calibrationGravityMicro) ||
+        !siteOk(nv.usageCity, nv.usageGravityMicro))
+        return "site gravity outside 9700000..9900000 or unknown city";
+    if (nv.temperaturePoints.size() > kTemperaturePoints)
+        return "more than 15 temperature points";
+    for (const auto& p : nv.temperaturePoints) {
+        if (!(p.span > 0))
+            return "temperature point with a span that is not positive";
+    }
+    return std::nullopt;
+}
+
+} // namespace opbox

@@ -1,0 +1,90 @@
+#include "opbox/frontend/control_channel.h"
+#include "opbox/model/gravity.h"
+
+#include <gtest/gtest.h>
+
+using namespace opbox;
+
+namespace {
+
+class ControlTest : public ::testing::Test {
+protected:
+    std::string run(std::string_view line) { return control.execute(line, 0).reply; }
+
+    OpBoxModel box{factoryDefaults(), 1};
+    OutputQueue out{0};
+    FaultInjector faults{out, 1};
+    FrontEnd fe{box, faults, 0};
+    ControlChannel control{box, fe, faults};
+};
+
+} // namespace
+
+TEST_F(ControlTest, CommandsChangeTheWorldAroundTheBox) {
+    EXPECT_EQ(run("load 1234.5"), "ok load 1234.5");
+    EXPECT_DOUBLE_EQ(box.cell().loadGrams(), 1234.5);
+    EXPECT_EQ(run("temperature 35"), "ok temperature 35");
+    EXPECT_DOUBLE_EQ(box.cell().temperatureC(), 35);
+    EXPECT_EQ(run("noise 0"), "ok noise 0");
+    EXPECT_EQ(run("shock 500"), "ok shock 500");
+    EXPECT_DOUBLE_EQ(box.cell().shockCounts(), 500);
+    const std::int32_t beijing = *cityGravityMicro(1);
+    EXPECT_EQ(run("city 1"), "ok city 1 gravity " + std::to_string(beijing));
+    EXPECT_EQ(box.cell().siteGravityMicro(), beijing);
+    EXPECT_EQ(run("gravity 9800000"), "ok gravity 9800000");
+    EXPECT_EQ(run("hardunlock on"), "ok hardunlock on");
+    EXPECT_TRUE(box.hardUnlocked());
+    EXPECT_EQ(run("diag on"), "ok diag on");
+    EXPECT_TRUE(box.diagnostics());
+}
+
+TEST_F(ControlTest, FaultsAreSetAndCleared) {
+    EXPECT_EQ(run("fault busy 2"), "ok fault busy 2");
+    EXPECT_EQ(run("fault badcrc 3 any"), "ok fault badcrc 3 any");
+    EXPECT_EQ(run("fault delay 250"), "ok fault delay 250");
+    EXPECT_EQ(run("fault hang"), "ok fault hang");
+    auto j = faults.describe();
+    EXPECT_EQ(j["busy"], 2);
+    EXPECT_EQ(j["bad_crc"], 3);
+    EXPECT_EQ(j["bad_crc_any"], true);
+    EXPECT_EQ(j["delay_ms"], 250);
+    EXPECT_EQ(j["hang"], true);
+    EXPECT_EQ(run("fault disconnect"), "ok fault disconnect");
+    EXPECT_TRUE(faults.takeDisconnect());
+    EXPECT_EQ(run("fault clear"), "ok fault clear");
+    j = faults.describe();
+    EXPECT_EQ(j["busy"], 0);
+    EXPECT_EQ(j["hang"], false);
+}
+
+TEST_F(ControlTest, BadInputGetsAReasonAndChangesNothing) {
+    const std::vector<std::string> bad = {
+        "",        "load",       "load ten",   "load 1e999", "noise -1",     "temperature 200",
+        "city 78", "gravity 12", "diag maybe", "fault",      "fault busy x", "fault wobble 3",
+        "weigh 3",
+    };
+    for (const auto& line : bad)
+        EXPECT_TRUE(run(line).starts_with("error ")) << "'" << line << "'";
+    EXPECT_DOUBLE_EQ(box.cell().loadGrams(), 0);
+    EXPECT_EQ(faults.describe()["busy"], 0);
+}
+
+TEST_F(ControlTest, StateIsOneJsonLineAndQuitEnds) {
+    run("load 500");
+    const std::string reply = run("state");
+    ASSERT_TRUE(reply.starts_with("ok {"));
+    EXPECT_EQ(reply.find('\n'), std::string::npos);
+    const auto j = nlohmann::json::parse(reply.substr(3));
+    EXPECT_DOUBLE_EQ(j["world"]["load_g"].get<double>(), 500);
+    EXPECT_TRUE(j.contains("link"));
+    EXPECT_TRUE(j.contains("faults"));
+    EXPECT_TRUE(j.contains("reading"));
+    EXPECT_TRUE(control.execute("quit", 0).quit);
+    EXPECT_FALSE(control.execute("state", 0).quit);
+}
+
+TEST_F(ControlTest, PowerCycleResetsVolatileState) {
+    box.loginFactory();
+    EXPECT_EQ(run("power"), "ok power");
+    EXPECT_FALSE(box.factoryMode());
+}

@@ -1,0 +1,11 @@
+// Firmware download.
+#include "library_state.h"
+
+extern "C" {
+
+void __DownloadProgramme(const char* file, const char* port, int32_t baud,
+                         WgDownloadProgress progress) {
+    wegrix::Library::instance().download(file, port, baud, progress);
+}
+
+} // extern "C"

@@ -1,0 +1,86 @@
+// The link: ports, USB devices, connection, the box's protocol and hardware.
+#include "api_commands.h"
+#include "call_context.h"
+#include "library_state.h"
+#include "usb_devices.h"
+
+using wegrix::Library;
+using wire::Command;
+
+namespace {
+
+// A byte argument outside 0..255 cannot travel; the box would see another value.
+std::optional<std::uint8_t> asByte(int32_t value) {
+    if (value < 0 || value > 255) {
+        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+int32_t byteCommand(Command command, int32_t value) {
+    const auto b = asByte(value);
+    if (!b)
+        return WG_RESULT_INVALID_DATA;
+    wire::PayloadWriter payload;
+    payload.u8(*b);
+    return Library::instance().request(command, payload.data()).code;
+}
+
+} // namespace
+
+extern "C" {
+
+void __SetCommMode(int32_t mode) {
+    if (mode != WG_MODE_SERIAL && mode != WG_MODE_USB) {
+        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
+        return;
+    }
+    Library::instance().setCommMode(mode);
+    wegrix::setLastResult(WG_RESULT_OK);
+}
+
+void __EnumUsbDeviceStr(char** list) {
+    // Stays valid until this thread enumerates again.
+    thread_local std::string text;
+    text = wegrix::joinLines(
+        wegrix::listUsbSerialDevices(wegrix::sysfsRoot(wegrix::processEnvironment())));
+    if (list)
+        *list = text.data();
+    wegrix::setLastResult(list ? WG_RESULT_OK : WG_RESULT_INVALID_DATA);
+}
+
+void __SetUsbDeviceStr(const char* device) {
+    Library::instance().setUsbDevice(device ? device : "");
+    wegrix::setLastResult(WG_RESULT_OK);
+}
+
+bool __Open(const char* port, int32_t baud) {
+    return Library::instance().open(port, baud);
+}
+
+bool __Close(void) {
+    return Library::instance().close();
+}
+
+bool __Connection(const char* pw) {
+    return wegrix::passwordCommand(Command::Connect, pw);
+}
+
+bool __Disconnection(const char* pw) {
+    return wegrix::passwordCommand(Command::Disconnect, pw);
+}
+
+int32_t __ChangeProtocol(int32_t protocol) {
+    return byteCommand(Command::ChangeProtocol, protocol) == WG_RESULT_OK ? 1 : 0;
+}
+
+int32_t __SwitchProtocol(int32_t choice) {
+    return byteCommand(Command::SwitchProtocol, choice);
+}
+
+int32_t __IdentifyHard(void) {
+    return Library::instance().request(Command::IdentifyHardware, {}).code;
+}
+
+} // extern "C"

@@ -1,0 +1,24 @@
+// What the library knows about the calling thread: whether it is already
+// inside a device call or a report callback (so a nested call is refused
+// instead of deadlocking), and the result code of its last call.
+#pragma once
+
+#include <cstdint>
+
+namespace wegrix {
+
+// Marks the thread as busy in the library for the scope's lifetime. Scopes nest.
+class ThreadBusyScope {
+public:
+    ThreadBusyScope();
+    ~ThreadBusyScope();
+    ThreadBusyScope(const ThreadBusyScope&) = delete;
+    ThreadBusyScope& operator=(const ThreadBusyScope&) = delete;
+};
+
+bool threadIsBusy();
+
+void setLastResult(std::int32_t code);
+std::int32_t lastResult();
+
+} // namespace wegrix

@@ -1,0 +1,89 @@
+// The process-wide state behind the C functions: settings, callbacks, the
+// open link, and the rules every device call follows (nested calls refused,
+// one call on the link at a time, result code kept per thread, a lost link
+// opened again on the next call).
+#pragma once
+
+#include "download.h"
+#include "expected.h"
+#include "port_name.h"
+#include "protocol/commands.h"
+#include "protocol/payload.h"
+#include "session.h"
+#include "wegrix.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace wegrix {
+
+struct Callbacks {
+    WgIgnoredReport ignored = nullptr;
+    WgWeightReport weight = nullptr;
+    WgOpBoxInfoReport opBoxInfo = nullptr;
+    WgVersionReport version = nullptr;
+    WgTextWeightReport textWeight = nullptr;
+    WgTemperatureReport temperature = nullptr;
+    WgCountryCodeReport countryCode = nullptr;
+};
+
+class Library : public ReportSink {
+public:
+    static Library& instance();
+
+    void configure(const Timing& timing, const Callbacks& reportCallbacks);
+    void setCountryCodeCallback(WgCountryCodeReport callback);
+    void setCommMode(std::int32_t mode);
+    void setUsbDevice(std::string device);
+
+    bool open(const char* port, std::int32_t baud);
+    bool close();
+
+    // One binary request on the open link.
+    Reply request(wire::Command command, std::span<const std::uint8_t> payload);
+    // A request whose payload ends in the password; a password the wire cannot
+    // carry is refused here (illegal data) without sending.
+    Reply requestWithPassword(wire::Command command, wire::PayloadWriter payload, const char* pw);
+    Reply sendLine(std::string_view text);
+    Reply askLine(std::string_view text);
+
+    void download(const char* file, const char* port, std::int32_t baud,
+                  WgDownloadProgress progress);
+
+    void deliver(const DeviceReport& report) override;
+
+    // At process exit: a link the program left open is closed, so its reader
+    // thread does not run on while the program's statics are destroyed.
+    void closeAtExit();
+
+private:
+    struct LinkTarget {
+        PortTarget target;
+        std::int32_t baud = 0;
+    };
+    using SessionCall = std::function<Reply(Session&)>;
+
+    Reply onLink(const SessionCall& call);
+    Timing timing() const;
+    Callbacks callbacks() const;
+    Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
+    Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
+    void note(const std::string& text);
+
+    mutable std::mutex configMutex_; // settings and callbacks
+    Timing timing_;
+    Callbacks callbacks_;
+    std::int32_t commMode_ = WG_MODE_SERIAL;
+    std::string usbDevice_;
+
+    std::mutex linkMutex_; // one device call at a time; guards what follows
+    std::unique_ptr<Session> session_;
+    std::optional<LinkTarget> openedAs_; // what __Open opened, to open again after a loss
+};
+
+// Sets the thread's result code and says whether it is success.
+bool succeeded(const Reply& reply);
+
+} // namespace wegrix

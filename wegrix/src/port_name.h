@@ -1,0 +1,55 @@
+// What a port name given to __Open means: a device path, HOST:PORT for a raw
+// TCP link, or COMn, which goes through the per-user alias folder before it
+// falls back to the platform's serial device for that number.
+#pragma once
+
+#include "expected.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace wegrix {
+
+struct DevicePort {
+    std::string path;
+    bool operator==(const DevicePort&) const = default;
+};
+
+struct TcpPort {
+    std::string host;
+    std::uint16_t port = 0;
+    bool operator==(const TcpPort&) const = default;
+};
+
+using PortTarget = std::variant<DevicePort, TcpPort>;
+
+// Reads an environment variable; nullopt when unset.
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+// The alias file of a COM name ("COM3"); nullopt when there is none. Its
+// first line names the port.
+using AliasLookup = std::function<std::optional<std::string>(const std::string& comName)>;
+
+// A device path or HOST:PORT; COM names are not looked up here.
+Expected<PortTarget> parsePortTarget(std::string_view name);
+
+// The full rule, with the alias folder behind `alias`.
+Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias);
+
+// ${WEGRIX_ALIAS_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/wegrix/ports}; nullopt
+// when none of the three is set.
+std::optional<std::string> aliasFolder(const EnvLookup& env);
+
+// Alias files in `folder` (nullopt: no folder, so no aliases).
+AliasLookup aliasFilesIn(std::optional<std::string> folder);
+
+// The process environment and the alias files on disk.
+EnvLookup processEnvironment();
+
+// "HOST:PORT" or the path, for traces and messages.
+std::string describePort(const PortTarget& target);
+
+} // namespace wegrix
