@@ -1,5 +1,7 @@
 #include "device/NumberParsing.h"
 
+#include "text/Blanks.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -9,15 +11,6 @@ ConversionError::ConversionError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 namespace {
-
-QString trimmedBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= ' ')
-        ++b;
-    while (e > b && text[e - 1].unicode() <= ' ')
-        --e;
-    return text.mid(b, e - b);
-}
 
 [[noreturn]] void notInteger(const QString& text) {
     throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -30,7 +23,7 @@ QString trimmedBlanks(const QString& text) {
 } // namespace
 
 std::int32_t parseInteger(const QString& text) {
-    const QString t = trimmedBlanks(text);
+    const QString t = kq3::trimBlanks(text);
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
@@ -72,7 +65,7 @@ std::int32_t parseInteger(const QString& text) {
 }
 
 double parseFloat(const QString& text) {
-    const QString t = trimmedBlanks(text);
+    const QString t = kq3::trimBlanks(text);
     const QByteArray ascii = t.toLatin1();
     qsizetype i = 0;
     auto digits = [&] {

@@ -1,16 +1,10 @@
 #include "device/UsbDeviceList.h"
 
+#include "text/Blanks.h"
 #include "text/Gbk.h"
 #include "wegrix/include/wegrix.h"
 
 namespace kq3 {
-namespace {
-
-bool isBlank(QChar c) {
-    return c.unicode() <= u' ';
-}
-
-} // namespace
 
 QStringList splitUsbDeviceList(const QString& text) {
     QStringList entries;

@@ -66,4 +66,44 @@ std::string_view codeName(std::uint8_t code) {
     return "?";
 }
 
+std::optional<std::size_t> passwordOffset(std::uint8_t cmd) {
+    switch (static_cast<Command>(cmd)) {
+    case Command::Connect:
+    case Command::Disconnect:
+    case Command::Weight:
+    case Command::Zero:
+    case Command::Tare:
+    case Command::LoginFactory:
+    case Command::LogoutFactory:
+    case Command::Unlock:
+    case Command::Lock:
+    case Command::GetInfo:
+    case Command::ZeroStudy:
+    case Command::FullWeightStudy:
+    case Command::Study25:
+    case Command::LinearityStudy:
+    case Command::ClearTemperature:
+    case Command::GetTemperature:
+    case Command::GetLeadInfo:
+    case Command::GetLeadInfoEx:
+    case Command::Rehab:
+    case Command::ClearParameters:
+    case Command::GetCountry:
+        return 0;
+    case Command::Frequency:
+    case Command::PresetTare:
+    case Command::SetUnit:
+    case Command::TemperatureSwitch:
+    case Command::SetCountry:
+    case Command::SetWindLevel:
+    case Command::SetCapacity:
+    case Command::SetPrecision:
+        return 4;
+    case Command::Adjust:
+        return 11;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace wire

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace wire {
@@ -121,6 +122,10 @@ inline constexpr std::string_view kTextZero = "Z";
 inline constexpr std::uint8_t answerCode(Command c) {
     return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) | kAnswerBit);
 }
+
+// Where the password field starts in the payload of a request that carries
+// one (the bytes of its fixed fields); nullopt for requests without one.
+std::optional<std::size_t> passwordOffset(std::uint8_t cmd);
 
 // Name of a command, answer or report code for traces; "?" when unknown.
 std::string_view codeName(std::uint8_t code);

@@ -1,6 +1,7 @@
 #include "weighing/ReportFormats.h"
 
 #include "device/NumberParsing.h"
+#include "text/Blanks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,13 +79,7 @@ QString ledText(const QString& stateText, const QString& headText, const QString
                 const QString& tailText) {
     if (stateText == QLatin1String("F"))
         return kFaultDashes;
-    const QString joined = headText + valueText + tailText;
-    qsizetype b = 0, e = joined.size();
-    while (b < e && joined[b].unicode() <= ' ')
-        ++b;
-    while (e > b && joined[e - 1].unicode() <= ' ')
-        --e;
-    return joined.mid(b, e - b);
+    return kq3::trimBlanks(headText + valueText + tailText);
 }
 
 std::optional<bool> tareAllowedAfter(int indicators, const QString& stateText,

@@ -1,5 +1,7 @@
 #include "opbox/model/bootloader.h"
 
+#include "protocol/crc32.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,17 +10,6 @@
 namespace opbox {
 
 namespace {
-
-std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
 
 std::optional<int> number(std::string_view s) {
     int v = 0;
@@ -33,14 +24,6 @@ bool allDigits(std::string_view s) {
 }
 
 } // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    static const auto table = makeCrcTable();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (auto b : bytes)
-        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 std::optional<FirmwareVersion> findVersionMarker(std::span<const std::uint8_t> image) {
     constexpr std::string_view kHead = "OPBOX-VERSION=";
@@ -92,7 +75,7 @@ Bootloader::Outcome Bootloader::finish(std::uint32_t length, std::uint32_t crc) 
     if (length > kMaxImage)
         return {wire::Status::InvalidData, std::nullopt};
     image_.resize(length, kErased);
-    if (crc32(image_) != crc)
+    if (wire::crc32(image_) != crc)
         return {wire::Status::ChecksumError, std::nullopt};
     return {wire::Status::Ok, findVersionMarker(image_)};
 }

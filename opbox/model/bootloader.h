@@ -14,9 +14,6 @@
 
 namespace opbox {
 
-// CRC-32/ISO-HDLC (reflected 0x04C11DB7, initial and final XOR 0xFFFFFFFF).
-std::uint32_t crc32(std::span<const std::uint8_t> bytes);
-
 struct FirmwareVersion {
     std::string version; // digits, e.g. "1203"
     CivilDate date;

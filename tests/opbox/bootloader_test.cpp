@@ -1,5 +1,6 @@
 #include "opbox/model/bootloader.h"
 #include "opbox/model/opbox_model.h"
+#include "protocol/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@ std::vector<std::uint8_t> imageWithMarker() {
 }
 
 } // namespace
-
-TEST(Bootloader, Crc32CheckValue) {
-    EXPECT_EQ(crc32(bytesOf("123456789")), 0xCBF43926u);
-}
 
 TEST(Bootloader, VersionMarkerFoundAnywhereAndCheckedForShape) {
     EXPECT_EQ(findVersionMarker(imageWithMarker()), (FirmwareVersion{"1307", {2025, 6, 30}}));
@@ -57,10 +54,10 @@ TEST(Bootloader, BoxAdoptsAVerifiedImageAndKeepsItsProgrammeOtherwise) {
         }
         return box.bootFinish(static_cast<std::uint32_t>(image.size()), crc).status;
     };
-    EXPECT_EQ(download(crc32(image) ^ 1), wire::Status::ChecksumError);
+    EXPECT_EQ(download(wire::crc32(image) ^ 1), wire::Status::ChecksumError);
     EXPECT_EQ(box.nonVolatile().firmware.version, "1203");
     EXPECT_FALSE(box.bootActive());
-    EXPECT_EQ(download(crc32(image)), wire::Status::Ok);
+    EXPECT_EQ(download(wire::crc32(image)), wire::Status::Ok);
     EXPECT_EQ(box.nonVolatile().firmware, (FirmwareVersion{"1307", {2025, 6, 30}}));
     EXPECT_EQ(box.bootWrite(0, image), wire::Status::InvalidCommand) << "bootloader left";
 }

@@ -1,5 +1,6 @@
 #include "opbox/frontend/front_end.h"
 #include "opbox/model/gravity.h"
+#include "protocol/crc32.h"
 #include "protocol/payload.h"
 #include "protocol/text_weight_line.h"
 
@@ -339,7 +340,7 @@ TEST_F(FrontEndTest, DownloadStopsTheStreamAndRestartsWithTheNewProgramme) {
     ASSERT_EQ(statusOf(request(3, Command::BootWrite, PayloadWriter().u32(0).bytes(image).take())),
               wire::Status::Ok);
     send(request(4, Command::BootFinish,
-                 PayloadWriter().u32(std::uint32_t(image.size())).u32(crc32(image)).take()));
+                 PayloadWriter().u32(std::uint32_t(image.size())).u32(wire::crc32(image)).take()));
     const auto fs = frames();
     ASSERT_EQ(fs.size(), 2u);
     EXPECT_EQ(fs[0], (Frame{4, 0xB2, {0x00}}));

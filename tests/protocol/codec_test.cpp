@@ -2,6 +2,7 @@
 // (CRC-16/MODBUS computed independently), never produced by the codec.
 #include "protocol/commands.h"
 #include "protocol/crc16.h"
+#include "protocol/crc32.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
 
@@ -64,6 +65,13 @@ const std::vector<Golden>& goldens() {
 TEST(Crc16, CheckValueOfModbusVariant) {
     const std::string s = "123456789";
     EXPECT_EQ(crc16(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())), 0x4B37);
+}
+
+TEST(Crc32, CheckValueOfIsoHdlcVariant) {
+    const std::string s = "123456789";
+    EXPECT_EQ(crc32(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())),
+              0xCBF43926u);
+    EXPECT_EQ(crc32({}), 0u);
 }
 
 TEST(FrameCodec, GoldenVectorsEncodeAndDecode) {
@@ -213,6 +221,15 @@ TEST(Payload, LittleEndianFieldsAndShortReads) {
     PayloadReader r2(shortText);
     EXPECT_FALSE(r2.text());
     EXPECT_FALSE(r2.ok());
+}
+
+TEST(PasswordOffset, FixedFieldsBeforeThePassword) {
+    EXPECT_EQ(passwordOffset(0x07), 0u);           // Weight: pw
+    EXPECT_EQ(passwordOffset(0x06), 4u);           // Frequency: i32, pw
+    EXPECT_EQ(passwordOffset(0x25), 11u);          // Adjust: u8 u8 i32 u8 i32, pw
+    EXPECT_EQ(passwordOffset(0x03), std::nullopt); // ChangeProtocol has none
+    EXPECT_EQ(passwordOffset(0x0C), std::nullopt);
+    EXPECT_EQ(passwordOffset(0x87), std::nullopt); // an answer
 }
 
 TEST(CodeName, NamesCommandsAnswersAndReports) {

@@ -46,7 +46,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                                            FaultCase{"fault dribble 40", WG_RESULT_TIMEOUT},
                                            FaultCase{"fault busy 1", WG_RESULT_BOX_BUSY},
                                            FaultCase{"fault hang", WG_RESULT_TIMEOUT},
-                                           FaultCase{"fault garbage 300", WG_RESULT_OK}));
+                                           FaultCase{"fault garbage 300", WG_RESULT_OK}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             // "fault badcrc 1" -> "badcrc_1"
+                             std::string name = std::string(info.param.command).substr(6);
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(ApiTest, RepeatsADamagedOrBusyAnswerWhenConfiguredTo) {
     openSim();

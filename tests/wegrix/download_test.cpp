@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "crc32.h"
+#include "protocol/crc32.h"
 #include "recording_sink.h"
 #include "scripted_box.h"
 #include "wegrix.h"
@@ -52,7 +52,7 @@ struct FakeBootloader {
         case wire::Command::BootFinish: {
             const auto length = *in.u32();
             const auto crc = *in.u32();
-            const bool good = crc32(std::span(flash).first(length)) == crc;
+            const bool good = wire::crc32(std::span(flash).first(length)) == crc;
             box.answer(request, good ? wire::Status::Ok : wire::Status::ChecksumError);
             break;
         }

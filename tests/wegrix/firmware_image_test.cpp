@@ -1,6 +1,5 @@
 #include "firmware_image.h"
 
-#include "crc32.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +38,6 @@ TEST(FirmwareFile, RefusesWhatCannotBeSent) {
     const auto missing = loadFirmwareFile((dir.path() / "none.hex").string());
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.reason().find("cannot read"), std::string::npos) << missing.reason();
-}
-
-TEST(Crc32, MatchesTheCheckValue) {
-    const std::string check = "123456789";
-    EXPECT_EQ(crc32(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), check.size())),
-              0xCBF43926u);
-    EXPECT_EQ(crc32({}), 0u);
 }
 
 } // namespace

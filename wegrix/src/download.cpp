@@ -1,6 +1,6 @@
 #include "download.h"
 
-#include "crc32.h"
+#include "protocol/crc32.h"
 #include "protocol/payload.h"
 #include "result_text.h"
 #include "wegrix.h"
@@ -62,7 +62,7 @@ std::int32_t downloadImage(Session& session, const FirmwareImage& image,
     }
 
     wire::PayloadWriter finish;
-    finish.u32(static_cast<std::uint32_t>(image.bytes.size())).u32(crc32(image.bytes));
+    finish.u32(static_cast<std::uint32_t>(image.bytes.size())).u32(wire::crc32(image.bytes));
     const auto finished = session.request(wire::Command::BootFinish, finish.data());
     if (finished.code != WG_RESULT_OK)
         return fail(total, finished.code, "the box did not accept the image");

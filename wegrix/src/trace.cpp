@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <optional>
 
 namespace wegrix {
 
@@ -103,53 +102,10 @@ std::string describeFrame(const wire::Frame& f) {
     return out + " (" + std::to_string(f.payload.size()) + " bytes)";
 }
 
-// Bytes of the fixed fields before the password in a request that carries one;
-// nullopt for requests without a password.
-std::optional<std::size_t> fieldsBeforePassword(std::uint8_t cmd) {
-    using wire::Command;
-    switch (static_cast<Command>(cmd)) {
-    case Command::Connect:
-    case Command::Disconnect:
-    case Command::Weight:
-    case Command::Zero:
-    case Command::Tare:
-    case Command::LoginFactory:
-    case Command::LogoutFactory:
-    case Command::Unlock:
-    case Command::Lock:
-    case Command::GetInfo:
-    case Command::ZeroStudy:
-    case Command::FullWeightStudy:
-    case Command::Study25:
-    case Command::LinearityStudy:
-    case Command::ClearTemperature:
-    case Command::GetTemperature:
-    case Command::GetLeadInfo:
-    case Command::GetLeadInfoEx:
-    case Command::Rehab:
-    case Command::ClearParameters:
-    case Command::GetCountry:
-        return 0;
-    case Command::Frequency:
-    case Command::PresetTare:
-    case Command::SetUnit:
-    case Command::TemperatureSwitch:
-    case Command::SetCountry:
-    case Command::SetWindLevel:
-    case Command::SetCapacity:
-    case Command::SetPrecision:
-        return 4;
-    case Command::Adjust:
-        return 11;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 wire::Frame withPasswordHidden(wire::Frame frame) {
-    const auto fixed = fieldsBeforePassword(frame.cmd);
+    const auto fixed = wire::passwordOffset(frame.cmd);
     if (!fixed || frame.payload.size() <= *fixed)
         return frame;
     for (std::size_t i = *fixed + 1; i < frame.payload.size(); ++i)

@@ -1,8 +1,8 @@
-#include "crc32.h"
+#include "protocol/crc32.h"
 
 #include <array>
 
-namespace wegrix {
+namespace wire {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-} // namespace wegrix
+} // namespace wire

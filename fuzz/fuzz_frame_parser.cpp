@@ -10,6 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = size ? data[0] % (size + 1) : 0;
     parser.push(std::span(data, split));
     parser.push(std::span(data + split, size - split));
+    // A stalled tail is given up as after an inter-byte gap.
+    parser.dropPartial();
+    if (parser.hasPartial())
+        std::abort();
     while (auto m = parser.next()) {
         if (auto* f = std::get_if<wire::Frame>(&*m)) {
             wire::FrameParser again;
