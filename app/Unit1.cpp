@@ -267,11 +267,6 @@ void TForm1::addUsbDevices(const QStringList& devices) {
 // The box sends this report with nothing the tool shows.
 void TForm1::OnIgnoredReport(std::int32_t) {}
 
-// The status report fills these in; until then it changes nothing on the window.
-void TForm1::OnOpBoxInfoReport(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                               std::int32_t) {}
-void TForm1::OnVersionReport(const QString&, std::int32_t, std::int32_t, std::int32_t) {}
-
 // Handlers of the weighing, calibration, factory and download commands; they
 // are filled in with those commands.
 void TForm1::btn6Click() {}

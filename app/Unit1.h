@@ -40,6 +40,9 @@ public:
     const QString& devicePassword() const { return devicePassword_; }
     bool tareAllowed() const { return tareAllowed_; }
     std::int32_t lastStableWeightAd() const { return lastStableWeightAd_; }
+    // Gravity (m/s²) and capacity (grams) of the last status report; 0 = none.
+    double opBoxGravity() const { return opBoxGravity_; }
+    std::int32_t opBoxCapacityGrams() const { return opBoxCapacityGrams_; }
 
     // Panel `index` (0..7) of the status bar stat1.
     QLabel* statusPanel(int index) const { return statusPanels_.at(index); }
@@ -167,4 +170,6 @@ private:
     QString devicePassword_;
     bool tareAllowed_ = false;
     std::int32_t lastStableWeightAd_ = 0;
+    double opBoxGravity_ = 0.0;
+    std::int32_t opBoxCapacityGrams_ = 0;
 };
