@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,11 @@ TForm1& MainWindowTest::start() {
     form->setAccessCodeDialog(accessCodeDialog.get());
     form->show();
     return *form;
+}
+
+QStringList MainWindowTest::memoLines() const {
+    const QString text = form->memo()->toPlainText();
+    return text.isEmpty() ? QStringList{} : text.split(u'\n');
 }
 
 QStringList itemsOf(const QComboBox* list) {

@@ -37,6 +37,9 @@ protected:
 
     kq3::StartupFiles files() const;
 
+    // The log memo's lines; none while it is empty.
+    QStringList memoLines() const;
+
     struct ShownBox {
         QMessageBox::Icon icon;
         QString text;

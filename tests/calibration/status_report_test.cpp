@@ -14,10 +14,9 @@ class StatusReportTest : public MainWindowTest {
 protected:
     StatusReportTest() { start(); }
     QStringList linesAfter(const std::function<void()>& report) {
-        auto* memo = child<QPlainTextEdit>("mmo1");
-        memo->clear();
+        form->memo()->clear();
         report();
-        return memo->toPlainText().split(u'\n');
+        return memoLines();
     }
 };
 

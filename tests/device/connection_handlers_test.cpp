@@ -26,10 +26,6 @@ protected:
     ~ConnectionTest() override { device::setErrorBox({}); }
 
     void click(const char* button) { child<QAbstractButton>(button)->click(); }
-    QStringList memoLines() {
-        const QString text = child<QPlainTextEdit>("mmo1")->toPlainText();
-        return text.isEmpty() ? QStringList{} : text.split(u'\n');
-    }
     void pickProtocol(int index) {
         auto* list = child<QComboBox>("ComboBox1");
         list->setCurrentIndex(index);

@@ -36,10 +36,6 @@ protected:
     QString label(const char* name) { return child<QLabel>(name)->text(); }
     QStringList values() { return {label("lbl3"), label("lbl5"), label("lbl7")}; }
     QString panel(int i) { return form->statusPanel(i)->text(); }
-    QStringList memoLines() {
-        const QString t = child<QPlainTextEdit>("mmo1")->toPlainText();
-        return t.isEmpty() ? QStringList{} : t.split(u'\n');
-    }
 };
 
 TEST_F(ReportDisplayTest, WeightKindsFillTheLabels) {
@@ -181,16 +177,15 @@ TEST_F(CountryCodeTest, ReportSelectsOnlyItemsThatExist) {
     EXPECT_EQ(list->currentIndex(), 3);
     report(0);
     EXPECT_EQ(list->currentIndex(), 0);
-    const QString memo = child<QPlainTextEdit>("mmo1")->toPlainText();
-    EXPECT_EQ(memo, u"读取OP盒国别成功:3\n读取OP盒国别成功:6\n读取OP盒国别成功:-1\n"
-                    u"读取OP盒国别成功:0"_s);
+    EXPECT_EQ(memoLines(), (QStringList{u"读取OP盒国别成功:3"_s, u"读取OP盒国别成功:6"_s,
+                                        u"读取OP盒国别成功:-1"_s, u"读取OP盒国别成功:0"_s}));
 }
 
 TEST_F(CountryCodeTest, WithAnEmptyListEveryReportStillWritesItsLine) {
     start();
     wegrix_fake::callbacks().countryCode()(0);
     EXPECT_EQ(child<QComboBox>("cbxOpBoxCountryCode")->currentIndex(), -1);
-    EXPECT_EQ(child<QPlainTextEdit>("mmo1")->toPlainText(), u"读取OP盒国别成功:0"_s);
+    EXPECT_EQ(memoLines(), QStringList{u"读取OP盒国别成功:0"_s});
 }
 
 TEST_F(ReportDisplayTest, StreamedReportsReachTheWindowOnlyOnItsOwnThread) {
