@@ -201,10 +201,11 @@ Reading OpBoxModel::reading() const {
     r.filteredAd = toAd(filtered_);
     r.zeroAd = toAd(zeroCounts());
     r.weightAd = toAd(fraction() * kFullScaleCount);
+    // Net, tare and gross always travel (tare 0 without one), so the host
+    // shows the gross weight too.
     r.kind = diagnostics_  ? wire::kKindAdDiagnostic
              : presetTare_ ? wire::kKindPresetTare
-             : tareGrams_  ? wire::kKindNetTareGross
-                           : wire::kKindNet;
+                           : wire::kKindNetTareGross;
 
     const bool isOverflow = overflow();
     r.stable = stable();

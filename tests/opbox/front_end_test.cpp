@@ -174,7 +174,7 @@ TEST_F(FrontEndTest, WeightRequestGetsItsReportFirst) {
     EXPECT_EQ(r.f64(), 2.5);  // net
     EXPECT_EQ(r.f64(), 0.0);  // tare
     EXPECT_EQ(r.f64(), 2.5);  // gross
-    EXPECT_EQ(r.u8(), 0);     // kind
+    EXPECT_EQ(r.u8(), 1);     // kind: net, tare and gross
     EXPECT_EQ(r.u8(), 3);     // decimals
     EXPECT_EQ(r.u8(), 1);     // kg
     r.i32();                  // raw
@@ -284,7 +284,7 @@ TEST_F(FrontEndTest, BusyAndLostFaults) {
     ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
     faults.busyNext(1);
     EXPECT_EQ(statusOf(request(2, Command::Tare, pw())), wire::Status::Busy);
-    EXPECT_EQ(box.reading().kind, wire::kKindNet) << "a busy box does nothing";
+    EXPECT_FALSE(box.reading().tareInUse) << "a busy box does nothing";
     faults.loseAnswers(1);
     send(request(3, Command::Weight, pw()));
     const auto fs = frames();

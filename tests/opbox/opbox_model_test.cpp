@@ -53,7 +53,8 @@ TEST_F(Box, FreshBoxWeighsTrueInTheFactoryCity) {
     const Reading r = box.reading();
     EXPECT_DOUBLE_EQ(r.gross, 10.0);
     EXPECT_DOUBLE_EQ(r.net, 10.0);
-    EXPECT_EQ(r.kind, wire::kKindNet);
+    EXPECT_DOUBLE_EQ(r.tare, 0.0);
+    EXPECT_EQ(r.kind, wire::kKindNetTareGross);
     EXPECT_EQ(r.decimals, 3);
     EXPECT_EQ(r.unit, 1);
     EXPECT_EQ(r.weightAd, 10000);
@@ -156,7 +157,8 @@ TEST_F(Box, TareTakesTheGrossAndAnEmptyPlatformClearsIt) {
     place(0);
     ASSERT_EQ(box.tare(), Status::Ok);
     r = box.reading();
-    EXPECT_EQ(r.kind, wire::kKindNet);
+    EXPECT_EQ(r.kind, wire::kKindNetTareGross);
+    EXPECT_DOUBLE_EQ(r.tare, 0.0);
     EXPECT_FALSE(r.tareInUse);
 }
 
@@ -177,7 +179,8 @@ TEST_F(Box, PresetTareCountsFirstRangeDivisions) {
     EXPECT_EQ(box.presetTare(6001), Status::InvalidData);
     EXPECT_EQ(box.presetTare(-1), Status::InvalidData);
     ASSERT_EQ(box.presetTare(0), Status::Ok);
-    EXPECT_EQ(box.reading().kind, wire::kKindNet);
+    EXPECT_EQ(box.reading().kind, wire::kKindNetTareGross);
+    EXPECT_DOUBLE_EQ(box.reading().tare, 0.0);
 }
 
 TEST_F(Box, IndicationCorrectedByCalibrationToUsageGravity) {

@@ -56,7 +56,8 @@ TEST_F(WeighingTest, TareZeroAndPresetTareShowInTheNextReport) {
     settleAt(0);
     ASSERT_TRUE(__Zero(kPassword)) << __WegrixLastResult();
     r = weigh();
-    EXPECT_EQ(r.numbers[kKind], 0);
+    EXPECT_EQ(r.numbers[kKind], 1); // zeroing cleared every tare
+    EXPECT_EQ(r.numbers[kTare], 0.0);
     EXPECT_NEAR(r.numbers[kNet], 0.0, 0.006);
 }
 
