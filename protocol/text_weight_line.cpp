@@ -133,7 +133,8 @@ std::optional<TextWeightReport> parseTextWeightReport(std::string_view line) {
         break;
     }
     r.headText = std::string(1, f->sign);
-    r.valueText = std::string(f->valueField);
+    // Without the field's padding, so the pieces join into "+1.235kg".
+    r.valueText = std::string(trimBlanks(f->valueField));
     r.tailText = std::string(f->unit);
     r.indicators = (f->atZero ? 0x10 : 0) | (f->net ? 0x20 : 0);
     return r;

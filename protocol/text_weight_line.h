@@ -37,7 +37,7 @@ std::optional<TextWeight> parseTextWeight(std::string_view line);
 struct TextWeightReport {
     std::string stateText;       // "S", "U" or "F"
     std::string headText;        // sign, "+" or "-"
-    std::string valueText;       // value field as sent (may carry leading blanks)
+    std::string valueText;       // value field without its padding, e.g. "12.500"
     std::string tailText;        // unit symbol
     std::int32_t indicators = 0; // 0x10 zero indicator, 0x20 tare indicator
 };

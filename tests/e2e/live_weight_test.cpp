@@ -1,24 +1,44 @@
 // End to end: the real window, the real library and a real simulator process
 // published as COM1. A technician's first minute: open, watch the weight, put
 // a load on the platform.
+#include "app/Panel.h"
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "tests/wegrix/sim_process.h"
+#include "wegrix/include/wegrix.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Runs the window's events until `done` holds or `limit` passes.
+bool eventually(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 class LiveWeightTest : public ::testing::Test {
 protected:
@@ -30,14 +50,15 @@ protected:
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[Device]\nPassword=480913\n");
         settings.close();
-        sim = std::make_unique<wegrix::testing::SimProcess>(
-            std::vector<std::string>{"--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
+        sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
+            "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
         form = std::make_unique<TForm1>(
             kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
         form->show();
     }
     ~LiveWeightTest() override {
         form.reset();
+        __Close(); // the tool leaves the link open at exit; the next test starts clean
         sim.reset();
     }
 
@@ -53,16 +74,38 @@ TEST_F(LiveWeightTest, OpeningShowsTheLiveWeightAndALoadChangesIt) {
     EXPECT_EQ(form->memo()->toPlainText(), u"串口打开成功"_s);
 
     auto* panel = form->findChild<QWidget*>(u"Panel4"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isHidden(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(0)->text(), u"重量稳定"_s, 5000);
+    EXPECT_TRUE(eventually([&] { return !panel->isHidden(); }));
+    EXPECT_TRUE(eventually([&] { return form->statusPanel(0)->text() == u"重量稳定"_s; }))
+        << form->statusPanel(0)->text().toStdString();
     EXPECT_EQ(form->statusPanel(2)->text(), u"开机归零"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(net().startsWith(u"0.0"_s) && net().endsWith(u"公斤"_s), 5000);
+    EXPECT_TRUE(eventually([&] { return net().startsWith(u"0.0"_s) && net().endsWith(u"公斤"_s); }))
+        << net().toStdString();
 
     EXPECT_EQ(sim->command("load 1500"), "ok load 1500");
-    QTRY_VERIFY_WITH_TIMEOUT(net().startsWith(u"1.50"_s), 5000);
+    EXPECT_TRUE(eventually([&] { return net().startsWith(u"1.50"_s); })) << net().toStdString();
     EXPECT_EQ(sim->command("load 2750"), "ok load 2750");
-    QTRY_VERIFY_WITH_TIMEOUT(net().startsWith(u"2.75"_s), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(0)->text(), u"重量稳定"_s, 5000);
+    EXPECT_TRUE(eventually([&] { return net().startsWith(u"2.75"_s); })) << net().toStdString();
+    EXPECT_TRUE(eventually([&] { return form->statusPanel(0)->text() == u"重量稳定"_s; }))
+        << form->statusPanel(0)->text().toStdString();
+}
+
+TEST_F(LiveWeightTest, TheActiveProtocolFeedsTheSingleFigureDisplay) {
+    form->findChild<QPushButton*>(u"btn1"_s)->click();
+    EXPECT_EQ(sim->command("load 1234"), "ok load 1234");
+    auto* protocols = form->findChild<QComboBox*>(u"ComboBox1"_s);
+    protocols->setCurrentIndex(0);
+    emit protocols->activated(0);
+    form->findChild<QPushButton*>(u"BitBtn5"_s)->click();
+    EXPECT_EQ(form->memo()->toPlainText(), u"串口打开成功\n设置协议成功"_s);
+
+    auto* led = form->findChild<QLabel*>(u"NeoNumLED"_s);
+    EXPECT_TRUE(eventually([&] { return led->text() == u"+1.235kg"_s; }))
+        << led->text().toStdString();
+    EXPECT_FALSE(form->findChild<QWidget*>(u"pnl5"_s)->isHidden());
+    EXPECT_TRUE(form->findChild<QWidget*>(u"Panel4"_s)->isHidden());
+    EXPECT_TRUE(eventually([&] {
+        return form->findChild<Panel*>(u"weightStatus"_s)->caption() == u"重量稳定"_s;
+    })) << form->findChild<Panel*>(u"weightStatus"_s)->caption().toStdString();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(TextWeightLine, ReportPiecesForTheDisplay) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->stateText, "U");
     EXPECT_EQ(r->headText, "-");
-    EXPECT_EQ(r->valueText, "  12.500");
+    EXPECT_EQ(r->valueText, "12.500");
     EXPECT_EQ(r->tailText, "kg");
     EXPECT_EQ(r->indicators, 0x30);
 

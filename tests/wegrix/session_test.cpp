@@ -291,7 +291,7 @@ TEST_F(SessionTest, AskLineTakesTheNextLineAndReportsItOnTheCaller) {
     EXPECT_EQ(got[0].thread, std::this_thread::get_id());
     const auto& text = std::get<wire::TextWeightReport>(got[0].report);
     EXPECT_EQ(text.stateText, "S");
-    EXPECT_EQ(text.valueText, "  12.500");
+    EXPECT_EQ(text.valueText, "12.500");
     EXPECT_EQ(text.indicators, 0x30);
 }
 
