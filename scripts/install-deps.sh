@@ -3,7 +3,7 @@
 # Idempotent: apt-get skips what is already installed.
 set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config clang clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6core5compat6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libsodium-dev fonts-wqy-microhei"
 missing=""
