@@ -95,7 +95,7 @@ TEST_F(WeighingTest, ThePassiveProtocolAnswersReadTareAndZeroLines) {
     const auto text = Reports::log().of(ReportKind::TextWeight);
     ASSERT_EQ(text.size(), 1u) << "the line is reported before __udeWeight returns";
     EXPECT_EQ(text[0].thread, std::this_thread::get_id());
-    EXPECT_EQ(text[0].texts, (std::vector<std::string>{"S", "+", "   1.000", "kg"}));
+    EXPECT_EQ(text[0].texts, (std::vector<std::string>{"S", "+", "1.000", "kg"}));
 
     EXPECT_TRUE(__udeTare());
     EXPECT_EQ(std::string(__udeWeight()).substr(0, 5), "ST,NT");
