@@ -40,19 +40,9 @@ private:
     bool tooLong_ = false;
 };
 
+// Which requests carry a password is part of the protocol's payload layout.
 bool takesPassword(Command c) {
-    switch (c) {
-    case Command::ChangeProtocol:
-    case Command::SwitchProtocol:
-    case Command::IdentifyHardware:
-    case Command::WeightText:
-    case Command::BootEnter:
-    case Command::BootWrite:
-    case Command::BootFinish:
-        return false;
-    default:
-        return true;
-    }
+    return wire::passwordOffset(static_cast<std::uint8_t>(c)).has_value();
 }
 
 bool knownCommand(std::uint8_t code) {
