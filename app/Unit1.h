@@ -55,88 +55,111 @@ public:
     QObject* reportContext() override { return this; }
 
 public slots:
-    // The device library's reports, on the GUI thread (device/ReportCallbacks).
-    void OnIgnoredReport(std::int32_t value) override;
+    // --- weighing/ReportDisplay.cpp: the live display (reports arrive on the GUI thread,
+    // handed over by device/ReportCallbacks) ---
+    void OnIgnoredReport(std::int32_t value) override; // accepted, shows nothing
     void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
                         std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
                         std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                        std::int32_t status) override;
-    void OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked,
-                           std::int32_t mainUnit, std::int32_t scaleType, std::int32_t precision,
-                           std::int32_t gravityMicro) override;
-    void OnVersionReport(const QString& versionText, std::int32_t date1, std::int32_t date2,
-                         std::int32_t date3) override;
+                        std::int32_t status) override; // Panel4, stat1, AD line in mmo1
     void OnTextWeightReport(const QString& stateText, const QString& headText,
                             const QString& valueText, const QString& tailText,
-                            std::int32_t indicators) override;
+                            std::int32_t indicators) override; // pnl5 and tareAllowed
     void OnTemperatureReport(std::int32_t compensating, std::int32_t compensationLevel,
-                             std::int32_t pointCount, const WgTemperaturePoints& points) override;
-    void OnCountryCodeReport(std::int32_t countryCode) override;
+                             std::int32_t pointCount,
+                             const WgTemperaturePoints& points) override; // 18 lines in mmo1
+    void OnCountryCodeReport(std::int32_t countryCode) override; // line, cbxOpBoxCountryCode item
+
+    // --- calibration/StatusReport.cpp: the box's status and version ---
+    void OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked,
+                           std::int32_t mainUnit, std::int32_t scaleType, std::int32_t precision,
+                           std::int32_t gravityMicro) override; // 6 lines, opBoxGravity, capacity
+    void OnVersionReport(const QString& versionText, std::int32_t date1, std::int32_t date2,
+                         std::int32_t date3) override; // version and date line
+
+    // --- download/ProgrammeDownload.cpp ---
+    // Progress of __DownloadProgramme: pb1, prgmemo lines, then pumps the window's messages.
+    void OnDownloadProgress(std::int32_t current, std::int32_t total, std::int32_t state,
+                            const QString& progressText);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
-    void FormShow();
+    // --- app/Unit1.cpp ---
+    void FormShow(); // start-up, once: language file, lists, __Config, cities, USB list
 
-    // Page "设置"
-    void btnOpenClick();
-    void Button2Click();
-    void btn1Click();
-    void btn2Click();
-    void btn3Click();
-    void btn5Click();
-    void ComboBox1Select();
-    void BitBtn5Click();
-    // Page "操作"
-    void btn6Click();
-    void btn10Click();
-    void btn7Click();
-    void btn16Click();
-    void btn17Click();
-    void btn4Click();
-    void btn29Click();
-    void btn26Click();
-    void btn28Click();
-    // Page "工厂配制"
-    void rg1Click();
-    void jzCityClick();
-    void jzsdClick();
-    void jzhbwdClick();
-    void syCityClick();
-    void rbsydlClick();
-    void sywdhbClick();
-    void btn11Click();
-    void btnSetWindLevelClick();
-    void BitBtn4Click();
-    void btnJZClick();
-    // Page "其他设置"
-    void btn18Click();
-    void btn19Click();
-    void btn20Click();
-    void btn21Click();
-    void BitBtn2Click();
-    void BitBtn1Click();
-    void BitBtn3Click();
-    void btn25Click();
-    void btn27Click();
-    void btn23Click();
-    void btnGetOpBoxCountryCodeClick();
-    void btnSetOpBoxCountryCodeClick();
-    void btn12Click();
-    void btn13Click();
-    void btn22Click();
-    void btn14Click();
-    void btn15Click();
-    // Page "下载程序"
-    void btn24Click();
-    // Weight panels
-    void btn9Click();
-    void btn8Click();
-    void btn30Click();
-    void btndeTareClick();
-    void btnClearClick();
-    void btn31Click();
+    // --- app/AccessCodes.cpp ---
+    // Ctrl+Alt+Shift+F12: access-code prompt and hidden pages; Ctrl+Alt+Shift+F11: grpOpen.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // --- device/ConnectionHandlers.cpp: link, protocol, hardware detection ---
+    void btn1Click();       // 打开: __Open(cbb1, cbb2)
+    void btn2Click();       // 关闭: __Close
+    void btn3Click();       // 连接 (hidden): __Connection
+    void btn5Click();       // 断开 (hidden): __Disconnection
+    void btnOpenClick();    // USB Open (hidden): __SetCommMode(4), __SetUsbDeviceStr, __Open
+    void Button2Click();    // USB Close (hidden): __Close
+    void ComboBox1Select(); // protocol pick: shows pnl5 or Panel4, no call
+    void BitBtn5Click();    // 设置协议: __ChangeProtocol, then __SwitchProtocol(1)
+    void btn26Click();      // 保存当前协议为开机默认协议 (hidden): __SwitchProtocol(1)
+    void btn28Click();      // 还原系统协议为开机默认协议 (hidden): __SwitchProtocol(2)
+    void btn29Click();      // 重新检测硬件: __IdentifyHard
+
+    // --- weighing/WeighingCommands.cpp: everyday weighing commands ---
+    void btn6Click();      // 设置测量结果发送频率: __Frequency(etse1)
+    void btn7Click();      // 读取测量结果: __Weight
+    void btn8Click();      // 归零命令 (Panel4): __Zero
+    void btn9Click();      // 去皮命令 (Panel4): __Tare
+    void btn10Click();     // 启动或停止预制去皮装置: __Taref(edt2)
+    void btn4Click();      // 设置计量单位: __SetUnitValue(cbb5)
+    void btn30Click();     // 取重 (Panel4, hidden): __GetWeightPB, text in a message box
+    void btndeTareClick(); // 去皮 (pnl5): __udeTare while tareAllowed
+    void btnClearClick();  // 归零 (pnl5): __uCleart
+    void btn31Click();     // 取重 (pnl5): __udeWeight, text not shown
+
+    // --- calibration/GravitySites.cpp: choice of calibration and usage site ---
+    void rg1Click();    // same city / different cities: which site inputs show
+    void jzCityClick(); // calibration site by city
+    void jzsdClick();   // calibration site by gravity value
+    void jzhbwdClick(); // calibration site by latitude and altitude
+    void syCityClick(); // usage site by city
+    void rbsydlClick(); // usage site by gravity value
+    void sywdhbClick(); // usage site by latitude and altitude
+
+    // --- calibration/Calibration.cpp: calibration and gravity correction ---
+    void btn11Click(); // 校准: __Adjust with both sites, factory bracket while ts4 is hidden
+    void btnJZClick(); // 修正: weight and status read, corrected gravity sent
+
+    // --- calibration/FactoryLearning.cpp: learning and temperature compensation ---
+    void btn12Click(); // 零重学习: __ZeroStudy, reports paused
+    void btn13Click(); // 满重学习: __FullWeightStudy, reports paused
+    void btn22Click(); // 2/5量程学习满重: __study25weight, reports paused
+    void btn27Click(); // 线性学习: __LinearityStudy
+    void btn16Click(); // 清空温度学习值: __ClearTemperatureValue
+    void btn17Click(); // 开启或关闭温度补偿: __TemperatureExpiation(etse2)
+    void btn25Click(); // 读取温度补偿: __Temperatureex
+
+    // --- calibration/FactorySettings.cpp: factory mode, locks, seals and settings ---
+    void btn14Click();                  // 满量程选择: __FullWeightf(cbb3), reports paused
+    void btn15Click();                  // 精度选择: __PrecisionValue(cbb4), reports paused
+    void btnSetWindLevelClick();        // 设置抗风等级: __SetWindLevel(cbxWindLevel)
+    void btnGetOpBoxCountryCodeClick(); // 读取OP盒国别信息: __GetOpBoxCountryCode
+    void btnSetOpBoxCountryCodeClick(); // 设置OP盒国别信息: __SetOpBoxCountryCode
+    void btn18Click();                  // 进入工厂模式: __LoginfactoryMode
+    void btn19Click();                  // 离开工厂模式: __LogoutfactoryMode
+    void BitBtn2Click();                // 软件解保护: __UnlockSafe
+    void BitBtn1Click();                // 退出软件解保护: __lockSafe
+    void btn20Click();                  // 上传认证铅封: __Getleadinfo
+    void btn21Click();                  // 上传真实铅封: __GetleadinfoEx
+    void btn23Click();                  // 清空所有参数: __Clearparameter
+    void BitBtn4Click();                // 抗摔修复: __Rehab, reports paused, factory bracket
+
+    // --- calibration/StatusReport.cpp ---
+    void BitBtn3Click(); // 读取OP盒状态: __GetOpBoxInfo
+
+    // --- download/ProgrammeDownload.cpp ---
+    void btn24Click(); // 下载程序: dlgOpen1, then __DownloadProgramme(file, cbb1, cbb2)
 
 private:
     void completeDesign();
@@ -149,10 +172,9 @@ private:
     void showOnlyFirstPage();
     void addUsbDevices(const QStringList& devices);
 
-    // Result lines of the log memo.
+    // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
-    // Message `successMessage` on success, the one numbered after it on failure.
-    void appendResult(bool ok, int successMessage);
+    void appendResult(bool ok, kq3::Message success, kq3::Message failure);
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;

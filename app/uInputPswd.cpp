@@ -21,4 +21,6 @@ TfrmInputPswd::TfrmInputPswd(QWidget* parent)
 
 TfrmInputPswd::~TfrmInputPswd() = default;
 
+void TfrmInputPswd::edPswdKeyDown(int) {}
+
 #include "moc_uInputPswd.cpp"

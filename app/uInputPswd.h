@@ -18,5 +18,8 @@ public:
     ~TfrmInputPswd() override;
 
 private:
+    // --- app/uInputPswd.cpp ---
+    void edPswdKeyDown(int key); // Enter in edPswd acts as a click on btnOK
+
     std::unique_ptr<Ui::TfrmInputPswd> ui;
 };

@@ -8,40 +8,31 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int kSoftUnlocked = 9;  // 10: not
-constexpr int kHardUnlocked = 11; // 12: not
-constexpr int kMainUnit = 13;
-constexpr int kScaleType = 14;
-constexpr int kPrecision = 15;
-constexpr int kVersion = 16;
-constexpr int kDate = 17;
-constexpr int kGravity = 86;
-
-} // namespace
+using kq3::Message;
 
 void TForm1::OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked,
                                std::int32_t mainUnit, std::int32_t scaleType,
                                std::int32_t precision, std::int32_t gravityMicro) {
-    appendLine(texts_.message(softUnlocked == 1 ? kSoftUnlocked : kSoftUnlocked + 1));
-    appendLine(texts_.message(hardUnlocked == 1 ? kHardUnlocked : kHardUnlocked + 1));
+    appendLine(
+        texts_.message(softUnlocked == 1 ? Message::SoftUnlocked : Message::NotSoftUnlocked));
+    appendLine(
+        texts_.message(hardUnlocked == 1 ? Message::HardUnlocked : Message::NotHardUnlocked));
 
     // A value outside its table is shown as such, never looked up.
     const auto& units = texts_.mainUnits();
     const QString unit = mainUnit >= 0 && mainUnit < static_cast<int>(units.size())
                              ? units[static_cast<std::size_t>(mainUnit)]
                              : u"[unit %1]"_s.arg(mainUnit);
-    appendLine(texts_.message(kMainUnit) + unit);
+    appendLine(texts_.message(Message::MainUnitLabel) + unit);
 
     const bool knownScale = scaleType >= 0 && scaleType < ui->cbb3->count() &&
                             scaleType < static_cast<int>(kq3::kCapacityGrams.size());
-    appendLine(texts_.message(kScaleType) +
+    appendLine(texts_.message(Message::ScaleTypeLabel) +
                (knownScale ? ui->cbb3->itemText(scaleType) : u"[scale type %1]"_s.arg(scaleType)));
-    appendLine(texts_.message(kPrecision) + QString::number(precision));
+    appendLine(texts_.message(Message::PrecisionLabel) + QString::number(precision));
 
     opBoxGravity_ = gravityMicro / 1e6;
-    appendLine(texts_.message(kGravity) + QString::number(opBoxGravity_, 'f', 6));
+    appendLine(texts_.message(Message::GravityLabel) + QString::number(opBoxGravity_, 'f', 6));
     // An unknown scale type leaves no capacity, so the correction refuses to
     // compute with a stale one.
     opBoxCapacityGrams_ = knownScale ? kq3::kCapacityGrams[static_cast<std::size_t>(scaleType)] : 0;
@@ -54,6 +45,8 @@ void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std
     const QByteArray digits = kq3::toGbk(versionText);
     const QByteArray shown = digits.left(1) + '.' + digits.mid(1, 3);
     const QString version = kq3::fromGbk(QByteArrayView(shown));
-    appendLine(texts_.message(kVersion) + version + u"  "_s + texts_.message(kDate) +
-               u"%1-%2-%3"_s.arg(date1).arg(date2).arg(date3));
+    appendLine(texts_.message(Message::VersionLabel) + version + u"  "_s +
+               texts_.message(Message::DateLabel) + u"%1-%2-%3"_s.arg(date1).arg(date2).arg(date3));
 }
+
+void TForm1::BitBtn3Click() {}

@@ -9,13 +9,9 @@
 #include "wegrix/include/wegrix.h"
 
 using namespace Qt::StringLiterals;
+using kq3::Message;
 
 namespace {
-
-constexpr int kPortOpened = 38;
-constexpr int kPortClosed = 40;
-constexpr int kConnected = 42;
-constexpr int kProtocolSet = 81;
 
 // Items 0 and 1 are the text protocols with the single-figure display.
 constexpr int kFirstDigitalProtocolItem = 2;
@@ -23,18 +19,20 @@ constexpr int kFirstDigitalProtocolItem = 2;
 } // namespace
 
 void TForm1::btn1Click() {
-    device::runGuarded([this] {
+    kq3::runGuarded([this] {
         const std::int32_t baud = typedBaudRate();
-        appendResult(__Open(typedPortName().constData(), baud), kPortOpened);
+        appendResult(__Open(typedPortName().constData(), baud), Message::PortOpened,
+                     Message::PortOpenFailed);
     });
 }
 
 void TForm1::btn2Click() {
-    appendResult(__Close(), kPortClosed);
+    appendResult(__Close(), Message::PortClosed, Message::PortCloseFailed);
 }
 
 void TForm1::btn3Click() {
-    appendResult(__Connection(passwordBytes().constData()), kConnected);
+    appendResult(__Connection(passwordBytes().constData()), Message::Connected,
+                 Message::ConnectFailed);
 }
 
 void TForm1::btn5Click() {
@@ -42,7 +40,7 @@ void TForm1::btn5Click() {
 }
 
 void TForm1::btnOpenClick() {
-    device::runGuarded([this] {
+    kq3::runGuarded([this] {
         __SetCommMode(WG_MODE_USB);
         __SetUsbDeviceStr(kq3::toGbk(ui->cbxUsbDevs->currentText()).constData());
         const std::int32_t baud = typedBaudRate();
@@ -56,13 +54,13 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn5Click() {
-    const std::int32_t protocol = device::selectedItemIndex(ui->ComboBox1) + 1;
+    const std::int32_t protocol = kq3::selectedItemIndex(ui->ComboBox1) + 1;
     const bool ok = __ChangeProtocol(protocol) != 0;
     if (ok) {
         // The chosen protocol becomes the box's power-on default.
         __SwitchProtocol(1);
     }
-    appendResult(ok, kProtocolSet);
+    appendResult(ok, Message::ProtocolSet, Message::ProtocolSetFailed);
 }
 
 void TForm1::btn26Click() {

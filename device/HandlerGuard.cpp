@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace device {
+namespace kq3 {
 
 namespace {
 
@@ -53,4 +53,4 @@ void runGuarded(const std::function<void()>& body) noexcept {
     }
 }
 
-} // namespace device
+} // namespace kq3

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-namespace device {
+namespace kq3 {
 
 // Shows the application's error box: titled with the application title, the
 // message followed by a full stop, closed with OK. Tests replace it.
@@ -38,4 +38,4 @@ private:
     F f_;
 };
 
-} // namespace device
+} // namespace kq3

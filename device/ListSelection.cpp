@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-namespace device {
+namespace kq3 {
 
 int selectedItemIndex(const QComboBox* list) {
     const int current = list->currentIndex();
@@ -14,4 +14,4 @@ int selectedItemIndex(const QComboBox* list) {
     return list->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-} // namespace device
+} // namespace kq3

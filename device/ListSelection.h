@@ -4,8 +4,8 @@
 
 class QComboBox;
 
-namespace device {
+namespace kq3 {
 
 int selectedItemIndex(const QComboBox* list);
 
-} // namespace device
+} // namespace kq3

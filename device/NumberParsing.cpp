@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace device {
+namespace kq3 {
 
 ConversionError::ConversionError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
@@ -103,4 +103,4 @@ double parseFloat(const QString& text) {
     return v;
 }
 
-} // namespace device
+} // namespace kq3

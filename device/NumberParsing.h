@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace device {
+namespace kq3 {
 
 class ConversionError : public std::runtime_error {
 public:
@@ -28,4 +28,4 @@ std::int32_t parseInteger(const QString& text);
 // around it allowed. Throws "'<text>' is not a valid floating point value".
 double parseFloat(const QString& text);
 
-} // namespace device
+} // namespace kq3

@@ -15,7 +15,8 @@ namespace {
 
 std::atomic<ReportReceiver*> currentReceiver{nullptr};
 
-template <class Handler> void runGuarded(const char* report, const Handler& handler) noexcept {
+template <class Handler>
+void runReportGuarded(const char* report, const Handler& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& error) {
@@ -27,7 +28,7 @@ template <class Handler> void runGuarded(const char* report, const Handler& hand
 
 // `handle` holds copies of the report's arguments and calls the receiver.
 template <class Handle> void deliver(const char* report, const Handle& handle) noexcept {
-    runGuarded(report, [&] {
+    runReportGuarded(report, [&] {
         ReportReceiver* receiver = currentReceiver.load();
         if (receiver == nullptr) {
             return;
@@ -38,7 +39,8 @@ template <class Handle> void deliver(const char* report, const Handle& handle) n
             return;
         }
         QMetaObject::invokeMethod(
-            context, [report, receiver, handle] { runGuarded(report, [&] { handle(*receiver); }); },
+            context,
+            [report, receiver, handle] { runReportGuarded(report, [&] { handle(*receiver); }); },
             Qt::QueuedConnection);
     });
 }
@@ -88,7 +90,7 @@ void OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked, std
 
 void OnVersionReport(const char* versionText, std::int32_t date1, std::int32_t date2,
                      std::int32_t date3) noexcept {
-    kq3::runGuarded("OnVersionReport", [&] {
+    kq3::runReportGuarded("OnVersionReport", [&] {
         const QString version = kq3::fromGbk(versionText);
         kq3::deliver("OnVersionReport",
                      [=](ReportReceiver& r) { r.OnVersionReport(version, date1, date2, date3); });
@@ -97,7 +99,7 @@ void OnVersionReport(const char* versionText, std::int32_t date1, std::int32_t d
 
 void OnTextWeightReport(const char* stateText, const char* headText, const char* valueText,
                         const char* tailText, std::int32_t indicators) noexcept {
-    kq3::runGuarded("OnTextWeightReport", [&] {
+    kq3::runReportGuarded("OnTextWeightReport", [&] {
         const QString state = kq3::fromGbk(stateText);
         const QString head = kq3::fromGbk(headText);
         const QString value = kq3::fromGbk(valueText);

@@ -9,8 +9,8 @@ void TForm1::appendLine(const QString& line) {
     ui->mmo1->appendPlainText(line);
 }
 
-void TForm1::appendResult(bool ok, int successMessage) {
-    appendLine(texts_.message(ok ? successMessage : successMessage + 1));
+void TForm1::appendResult(bool ok, kq3::Message success, kq3::Message failure) {
+    appendLine(texts_.message(ok ? success : failure));
 }
 
 QByteArray TForm1::passwordBytes() const {
@@ -18,7 +18,7 @@ QByteArray TForm1::passwordBytes() const {
 }
 
 std::int32_t TForm1::typedBaudRate() const {
-    return device::parseInteger(ui->cbb2->currentText());
+    return kq3::parseInteger(ui->cbb2->currentText());
 }
 
 QByteArray TForm1::typedPortName() const {

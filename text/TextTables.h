@@ -3,6 +3,8 @@
 // replace their texts (never a code), everyone else reads them by row.
 #pragma once
 
+#include "text/Messages.h"
+
 #include <QString>
 
 #include <array>
@@ -11,6 +13,8 @@
 namespace kq3 {
 
 inline constexpr int kMessageRows = 87;
+static_assert(messageRow(Message::GravityLabel) + 1 == kMessageRows,
+              "every row of the message table has a name");
 inline constexpr int kWeighingUnitRows = 16;
 inline constexpr int kMainUnitRows = 8;
 inline constexpr int kPrecisionClassRows = 10;
@@ -30,7 +34,9 @@ public:
     TextTables(); // every table holds its default rows
 
     const std::array<QString, kMessageRows>& messages() const { return messages_; }
-    const QString& message(int row) const { return messages_.at(row); }
+    const QString& message(Message message) const {
+        return messages_.at(static_cast<std::size_t>(messageRow(message)));
+    }
     const std::array<QString, kWeighingUnitRows>& weighingUnits() const { return weighingUnits_; }
     const std::array<QString, kMainUnitRows>& mainUnits() const { return mainUnits_; }
     const std::array<QString, kPrecisionClassRows>& precisionClasses() const {

@@ -8,23 +8,9 @@
 #include <QApplication>
 
 using namespace Qt::StringLiterals;
+using kq3::Message;
 
 namespace {
-
-constexpr int kTareCaption = 18;
-constexpr int kPresetTareCaption = 33;
-constexpr int kRawAd = 34;
-constexpr int kFilteredAd = 35;
-constexpr int kZeroAd = 36;
-constexpr int kWeightAd = 37;
-constexpr int kCompensating = 0;
-constexpr int kCompensationLevel = 1;
-constexpr int kPointCount = 2;
-constexpr int kTemperature = 3;
-constexpr int kPointZeroAd = 4;
-constexpr int kSpan = 5;
-constexpr int kReadCountry = 77;
-constexpr int kSuccess = 73;
 
 const QColor kIndicatorOn(0, 128, 0);
 
@@ -44,12 +30,12 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
     const auto& units = texts_.weighingUnits();
     const QString unit = unitIndex >= 0 && unitIndex < static_cast<int>(units.size())
                              ? units[static_cast<std::size_t>(unitIndex)]
-                             : weighing::unknownUnitTitle(unitIndex);
-    auto format = [&](double value) { return weighing::formatWeight(value, decimals, unit); };
+                             : kq3::unknownUnitTitle(unitIndex);
+    auto format = [&](double value) { return kq3::formatWeight(value, decimals, unit); };
 
-    ui->lbl6->setText(texts_.message(kTareCaption));
+    ui->lbl6->setText(texts_.message(Message::TareCaption));
 
-    const weighing::StatusPanels panels = weighing::statusPanels(status);
+    const kq3::StatusPanels panels = kq3::statusPanels(status);
     for (std::size_t i = 0; i < panels.messages.size(); ++i) {
         statusPanel(static_cast<int>(i))->setText(texts_.message(panels.messages[i]));
     }
@@ -69,14 +55,14 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
         ui->lbl5->setText(format(tare));
         ui->lbl7->setText(format(gross));
         if (kind == 2) {
-            ui->lbl6->setText(texts_.message(kPresetTareCaption));
+            ui->lbl6->setText(texts_.message(Message::PresetTareCaption));
         }
         break;
     case 127:
-        appendLine(texts_.message(kRawAd) + QString::number(rawAd) + u',' +
-                   texts_.message(kFilteredAd) + QString::number(filteredAd) + u',' +
-                   texts_.message(kZeroAd) + QString::number(zeroAd) + u',' +
-                   texts_.message(kWeightAd) + QString::number(weightAd));
+        appendLine(texts_.message(Message::RawAdLabel) + QString::number(rawAd) + u',' +
+                   texts_.message(Message::FilteredAdLabel) + QString::number(filteredAd) + u',' +
+                   texts_.message(Message::ZeroAdLabel) + QString::number(zeroAd) + u',' +
+                   texts_.message(Message::WeightAdLabel) + QString::number(weightAd));
         break;
     default:
         break;
@@ -84,7 +70,7 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
 
     if (panels.overflow) {
         for (QLabel* value : {ui->lbl3, ui->lbl5, ui->lbl7}) {
-            value->setText(weighing::kOverflowDashes);
+            value->setText(kq3::kOverflowDashes);
         }
     }
 }
@@ -95,35 +81,38 @@ void TForm1::OnTextWeightReport(const QString& stateText, const QString& headTex
     ui->pnl5->show();
     ui->pnl5->raise();
 
-    if (const auto message = weighing::weightStatusMessage(stateText)) {
+    if (const auto message = kq3::weightStatusMessage(stateText)) {
         ui->weightStatus->setCaption(texts_.message(*message));
     }
-    ui->NeoNumLED->setText(weighing::ledText(stateText, headText, valueText, tailText));
+    ui->NeoNumLED->setText(kq3::ledText(stateText, headText, valueText, tailText));
 
     ui->zeroPan->setColor((indicators & 0x10) ? kIndicatorOn : buttonFace());
     ui->flayPan->setColor((indicators & 0x20) ? kIndicatorOn : buttonFace());
-    if (const auto allowed = weighing::tareAllowedAfter(indicators, stateText, valueText)) {
+    if (const auto allowed = kq3::tareAllowedAfter(indicators, stateText, valueText)) {
         tareAllowed_ = *allowed;
     }
 }
 
 void TForm1::OnTemperatureReport(std::int32_t compensating, std::int32_t compensationLevel,
                                  std::int32_t pointCount, const WgTemperaturePoints& points) {
-    appendLine(texts_.message(kCompensating) + QString::number(compensating));
-    appendLine(texts_.message(kCompensationLevel) + QString::number(compensationLevel));
+    appendLine(texts_.message(Message::CompensatingNow) + QString::number(compensating));
+    appendLine(texts_.message(Message::CompensationLevel) + QString::number(compensationLevel));
     // Always all fifteen records, whatever the count says.
-    appendLine(texts_.message(kPointCount) + QString::number(pointCount));
+    appendLine(texts_.message(Message::LearntPointCount) + QString::number(pointCount));
     for (const WgTemperaturePoint& point : points.points) {
-        appendLine(texts_.message(kTemperature) + QString::number(point.temperature) + u"  "_s +
-                   texts_.message(kPointZeroAd) + QString::number(point.zeroAd) + u"  "_s +
-                   texts_.message(kSpan) + weighing::formatGeneral(point.span));
+        appendLine(texts_.message(Message::PointTemperature) + QString::number(point.temperature) +
+                   u"  "_s + texts_.message(Message::PointZeroAd) + QString::number(point.zeroAd) +
+                   u"  "_s + texts_.message(Message::PointSpan) + kq3::formatGeneral(point.span));
     }
 }
 
 void TForm1::OnCountryCodeReport(std::int32_t countryCode) {
-    appendLine(texts_.message(kReadCountry) + texts_.message(kSuccess) + u':' +
+    appendLine(texts_.message(Message::ReadCountry) + texts_.message(Message::Success) + u':' +
                QString::number(countryCode));
     if (countryCode >= 0 && countryCode < ui->cbxOpBoxCountryCode->count()) {
         ui->cbxOpBoxCountryCode->setCurrentIndex(countryCode);
     }
 }
+
+// The box sends this report with nothing the tool shows.
+void TForm1::OnIgnoredReport(std::int32_t) {}

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace weighing {
+namespace kq3 {
 
 QString formatWeight(double value, int decimals, const QString& unitTitle) {
     if (decimals < 0 || decimals > kMaxDecimals)
@@ -65,8 +65,14 @@ QString formatGeneral(double value) {
 
 StatusPanels statusPanels(int status) {
     // Panel i shows bit i: the message when set, then the one when clear.
-    static constexpr int kSetClear[7][2] = {{20, 19}, {21, 22}, {23, 24}, {25, 26},
-                                            {27, 28}, {29, 30}, {31, 32}};
+    using enum Message;
+    static constexpr Message kSetClear[7][2] = {{Stable, Unstable},
+                                                {Overflow, NoOverflow},
+                                                {NotZeroedAtPowerOn, ZeroedAtPowerOn},
+                                                {BelowMinimumRange, AboveMinimumRange},
+                                                {SoftUnlockedNow, NotSoftUnlockedNow},
+                                                {HardUnlockedNow, NotHardUnlockedNow},
+                                                {LowestDigitAlwaysZero, LowestDigitMayBeNonZero}};
     StatusPanels p;
     for (int bit = 0; bit < 7; ++bit)
         p.messages[static_cast<std::size_t>(bit)] = kSetClear[bit][(status >> bit) & 1 ? 0 : 1];
@@ -89,20 +95,20 @@ std::optional<bool> tareAllowedAfter(int indicators, const QString& stateText,
     if (stateText != QLatin1String("U"))
         return true;
     try {
-        return device::parseFloat(valueText) <= 0;
-    } catch (const device::ConversionError&) {
+        return kq3::parseFloat(valueText) <= 0;
+    } catch (const kq3::ConversionError&) {
         return false;
     }
 }
 
-std::optional<int> weightStatusMessage(const QString& stateText) {
+std::optional<Message> weightStatusMessage(const QString& stateText) {
     if (stateText == QLatin1String("F"))
-        return 6;
+        return Message::TextOverflowOrNotZeroed;
     if (stateText == QLatin1String("S"))
-        return 7;
+        return Message::TextStable;
     if (stateText == QLatin1String("U"))
-        return 8;
+        return Message::TextUnstable;
     return std::nullopt;
 }
 
-} // namespace weighing
+} // namespace kq3

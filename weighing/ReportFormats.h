@@ -2,12 +2,14 @@
 // report handlers of the main window only look texts up and write them.
 #pragma once
 
+#include "text/Messages.h"
+
 #include <QString>
 
 #include <array>
 #include <optional>
 
-namespace weighing {
+namespace kq3 {
 
 // Highest number of decimals a box reports; more (or fewer than 0) is a
 // damaged report and the value is shown in general format instead.
@@ -24,9 +26,9 @@ QString unknownUnitTitle(int unitIndex);
 // scientific (1.5E20, 1E-6) only beyond 15 integer digits or below 0.00001.
 QString formatGeneral(double value);
 
-// Status bar panels 0..6 of a weight report: the message number each shows.
+// Status bar panels 0..6 of a weight report: the message each shows.
 struct StatusPanels {
-    std::array<int, 7> messages{};
+    std::array<Message, 7> messages{};
     bool stable = false;
     bool overflow = false;
 };
@@ -49,7 +51,7 @@ QString ledText(const QString& stateText, const QString& headText, const QString
 std::optional<bool> tareAllowedAfter(int indicators, const QString& stateText,
                                      const QString& valueText);
 
-// Message number for the weight-status panel, or nullopt to keep the caption.
-std::optional<int> weightStatusMessage(const QString& stateText);
+// Message of the weight-status panel, or nullopt to keep the caption.
+std::optional<Message> weightStatusMessage(const QString& stateText);
 
-} // namespace weighing
+} // namespace kq3

@@ -84,8 +84,9 @@ TEST_F(MainWindowTest, TheFileReplacesTheCountryCodesAndTableRows) {
     EXPECT_EQ(countryCodes->currentText(), u"0-标准"_s);
 
     const kq3::TextTables defaults;
-    EXPECT_EQ(form->texts().message(73), u"OK"_s);
-    EXPECT_EQ(form->texts().message(86), defaults.message(86));
+    EXPECT_EQ(form->texts().message(kq3::Message::Success), u"OK"_s);
+    EXPECT_EQ(form->texts().message(kq3::Message::GravityLabel),
+              defaults.message(kq3::Message::GravityLabel));
     EXPECT_EQ(child<QComboBox>("ComboBox1")->itemText(2), u"digital protocol"_s);
     EXPECT_EQ(child<QComboBox>("ComboBox1")->currentIndex(), 0);
     EXPECT_EQ(form->texts().cities()[120].text, defaults.cities()[120].text);

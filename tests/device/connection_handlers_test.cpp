@@ -19,11 +19,11 @@ protected:
     ConnectionTest() {
         start();
         wegrix_fake::reset();
-        device::setErrorBox([this](const QString& title, const QString& text) {
+        kq3::setErrorBox([this](const QString& title, const QString& text) {
             errorBoxes.append(title + u'|' + text);
         });
     }
-    ~ConnectionTest() override { device::setErrorBox({}); }
+    ~ConnectionTest() override { kq3::setErrorBox({}); }
 
     void click(const char* button) { child<QAbstractButton>(button)->click(); }
     void pickProtocol(int index) {

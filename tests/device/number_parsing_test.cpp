@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using device::ConversionError;
-using device::parseFloat;
-using device::parseInteger;
+using kq3::ConversionError;
+using kq3::parseFloat;
+using kq3::parseInteger;
 
 TEST(ParseInteger, AcceptsWhatTheRuntimeAccepts) {
     struct Case {

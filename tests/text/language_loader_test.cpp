@@ -152,8 +152,8 @@ TEST(LanguageLoader, ReplacesTableRowsButNeverCodesOrRowCounts) {
               "[CityInfo Titles]\n0=Xiamen\n78=Athens\n121=Nowhere\n"_s)
         .applyToTables(tables);
     const kq3::TextTables defaults;
-    EXPECT_EQ(tables.message(73), u"OK"_s);
-    EXPECT_EQ(tables.message(74), defaults.message(74));
+    EXPECT_EQ(tables.message(kq3::Message::Success), u"OK"_s);
+    EXPECT_EQ(tables.message(kq3::Message::Failure), defaults.message(kq3::Message::Failure));
     EXPECT_EQ(tables.weighingUnits()[1], u"kilogram"_s);
     EXPECT_EQ(tables.mainUnits()[7], u"ounce"_s);
     EXPECT_EQ(tables.precisionClasses()[2], u"3 ranges"_s);
@@ -187,7 +187,7 @@ TEST(LanguageLoader, LoadsWindowsThenCountryCodesThenTables) {
         .load({{&window, u"Form1"_s}}, &countryCodes, tables);
     EXPECT_EQ(window.windowTitle(), u"Scale V1.020"_s);
     EXPECT_EQ(countryCodes.count(), 1);
-    EXPECT_EQ(tables.message(0), u"temperature:"_s);
+    EXPECT_EQ(tables.message(kq3::Message::CompensatingNow), u"temperature:"_s);
 }
 
 } // namespace

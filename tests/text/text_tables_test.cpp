@@ -25,7 +25,8 @@ TEST(TextTables, MessagesHoldTheirDefaults) {
                                 {77, u"读取OP盒国别"_s},
                                 {86, u"重力加速度:"_s}};
     for (const Row& r : rows) {
-        EXPECT_EQ(tables.message(r.row), r.text) << "message " << r.row;
+        EXPECT_EQ(tables.messages().at(static_cast<std::size_t>(r.row)), r.text)
+            << "message " << r.row;
     }
     for (const QString& text : tables.messages()) {
         EXPECT_FALSE(text.isEmpty());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace weighing;
+using namespace kq3;
 
 TEST(FormatWeight, FixedDecimalsThenUnit) {
     EXPECT_EQ(formatWeight(1.5, 3, QStringLiteral("公斤")), QStringLiteral("1.500公斤"));
@@ -39,10 +39,16 @@ TEST(FormatGeneral, ShortestFormAndScientificOnlyAtTheEnds) {
 
 TEST(StatusPanels, EachBitPicksItsPairOfMessages) {
     auto p = statusPanels(0x04);
-    EXPECT_EQ(p.messages, (std::array<int, 7>{19, 22, 23, 26, 28, 30, 32}));
+    EXPECT_EQ(p.messages, (std::array<Message, 7>{
+                              Message::Unstable, Message::NoOverflow, Message::NotZeroedAtPowerOn,
+                              Message::AboveMinimumRange, Message::NotSoftUnlockedNow,
+                              Message::NotHardUnlockedNow, Message::LowestDigitMayBeNonZero}));
     EXPECT_FALSE(p.stable);
     p = statusPanels(0x7F | 0x80);
-    EXPECT_EQ(p.messages, (std::array<int, 7>{20, 21, 23, 25, 27, 29, 31}));
+    EXPECT_EQ(p.messages, (std::array<Message, 7>{
+                              Message::Stable, Message::Overflow, Message::NotZeroedAtPowerOn,
+                              Message::BelowMinimumRange, Message::SoftUnlockedNow,
+                              Message::HardUnlockedNow, Message::LowestDigitAlwaysZero}));
     EXPECT_TRUE(p.stable);
     EXPECT_TRUE(p.overflow);
 }
@@ -70,9 +76,9 @@ TEST(TareAllowed, OnlyTheTareIndicatorRecomputesIt) {
 }
 
 TEST(WeightStatusMessage, ExactCaseSensitiveLetters) {
-    EXPECT_EQ(weightStatusMessage("F"), 6);
-    EXPECT_EQ(weightStatusMessage("S"), 7);
-    EXPECT_EQ(weightStatusMessage("U"), 8);
+    EXPECT_EQ(weightStatusMessage("F"), Message::TextOverflowOrNotZeroed);
+    EXPECT_EQ(weightStatusMessage("S"), Message::TextStable);
+    EXPECT_EQ(weightStatusMessage("U"), Message::TextUnstable);
     EXPECT_EQ(weightStatusMessage("s"), std::nullopt);
     EXPECT_EQ(weightStatusMessage("SS"), std::nullopt);
 }

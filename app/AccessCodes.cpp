@@ -1,0 +1,5 @@
+// The key chords of the main window: the access-code prompt that reveals the
+// hidden pages, and the chord that reveals the protocol group.
+#include "app/Unit1.h"
+
+void TForm1::FormKeyDown(int, Qt::KeyboardModifiers) {}
