@@ -6,12 +6,12 @@
 namespace opbox {
 
 double LoadCell::idealCounts() const {
-    const double dt = temperature_ - spec_.referenceTemperatureC;
+    const double dt = temperature_ - rating_.referenceTemperatureC;
     const double force = load_ / capacity_ * static_cast<double>(siteGravity_) /
-                         static_cast<double>(spec_.referenceGravityMicro);
-    const double bowed = force * (1 + spec_.nonlinearity * (1 - force));
-    const double span = spec_.ratedSpanCounts * (1 + spec_.spanDriftPerC * dt);
-    return spec_.zeroCounts + spec_.zeroDriftCountsPerC * dt + shock_ + span * bowed;
+                         static_cast<double>(rating_.referenceGravityMicro);
+    const double bowed = force * (1 + rating_.nonlinearity * (1 - force));
+    const double span = rating_.ratedSpanCounts * (1 + rating_.spanDriftPerC * dt);
+    return rating_.zeroCounts + rating_.zeroDriftCountsPerC * dt + shock_ + span * bowed;
 }
 
 std::int32_t LoadCell::sample() {

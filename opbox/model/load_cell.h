@@ -10,7 +10,8 @@
 
 namespace opbox {
 
-struct LoadCellSpec {
+// What the cell is rated for, as its data sheet gives it.
+struct LoadCellRating {
     // Counts with nothing on the platform, at the reference temperature.
     double zeroCounts = 84210;
     // Counts added by a load equal to the rated capacity, at the reference
@@ -33,7 +34,7 @@ inline constexpr std::int32_t kAdMin = -8388608;
 
 class LoadCell {
 public:
-    LoadCell(LoadCellSpec spec, std::uint32_t seed) : spec_(spec), noise_(seed) {}
+    LoadCell(LoadCellRating rating, std::uint32_t seed) : rating_(rating), noise_(seed) {}
 
     void setLoadGrams(double grams) { load_ = grams; }
     void setRatedCapacityGrams(double grams) { capacity_ = grams; }
@@ -48,7 +49,7 @@ public:
     double noiseCounts() const { return noiseSigma_; }
     std::int32_t siteGravityMicro() const { return siteGravity_; }
     double shockCounts() const { return shock_; }
-    const LoadCellSpec& spec() const { return spec_; }
+    const LoadCellRating& rating() const { return rating_; }
 
     // The converter's output without noise, not yet clipped.
     double idealCounts() const;
@@ -57,7 +58,7 @@ public:
     static bool saturated(std::int32_t ad) { return ad == kAdMax || ad == kAdMin; }
 
 private:
-    LoadCellSpec spec_;
+    LoadCellRating rating_;
     NoiseSource noise_;
     double load_ = 0;
     double capacity_ = 30000;

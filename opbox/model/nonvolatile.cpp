@@ -13,7 +13,7 @@ NonVolatile factoryDefaults() {
     nv.calibrationGravityMicro = factoryGravityMicro();
     nv.usageGravityMicro = factoryGravityMicro();
     // The factory learnt the bow of the cell it fitted.
-    nv.linearity = LoadCellSpec{}.nonlinearity;
+    nv.linearity = LoadCellRating{}.nonlinearity;
     return nv;
 }
 

@@ -36,8 +36,8 @@ constexpr double kMinSpan = 1.0;
 
 } // namespace
 
-OpBoxModel::OpBoxModel(NonVolatile nv, std::uint32_t seed, LoadCellSpec spec)
-    : nv_(std::move(nv)), cell_(spec, seed), filter_(kFilterLengthByWindLevel[1]),
+OpBoxModel::OpBoxModel(NonVolatile nv, std::uint32_t seed, LoadCellRating rating)
+    : nv_(std::move(nv)), cell_(rating, seed), filter_(kFilterLengthByWindLevel[1]),
       stability_(kStableSamples),
       plan_(*capacityGrams(nv_.capacityRow), *precisionClass(nv_.precisionRow)) {
     temperatures_.setPoints(nv_.temperaturePoints);

@@ -78,7 +78,7 @@ struct TemperatureReport {
 
 class OpBoxModel {
 public:
-    OpBoxModel(NonVolatile nv, std::uint32_t seed, LoadCellSpec spec = {});
+    OpBoxModel(NonVolatile nv, std::uint32_t seed, LoadCellRating rating = {});
 
     // The world around the box: what the control channel sets.
     void setLoadGrams(double grams);

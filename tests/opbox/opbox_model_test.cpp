@@ -15,8 +15,8 @@ constexpr std::uint32_t kSeed = 7;
 // factory's city, and a noiseless cell unless a test wants noise.
 class Box : public ::testing::Test {
 protected:
-    explicit Box(NonVolatile nv = factoryDefaults(), LoadCellSpec spec = {})
-        : box(std::move(nv), kSeed, spec) {
+    explicit Box(NonVolatile nv = factoryDefaults(), LoadCellRating rating = {})
+        : box(std::move(nv), kSeed, rating) {
         box.setNoiseCounts(0);
         box.setToday({2025, 1, 2});
         box.powerOn(); // zeroed on a noiseless sample
@@ -40,10 +40,10 @@ NonVolatile withLinearity(double a) {
     return nv;
 }
 
-LoadCellSpec cellWithSpan(double counts) {
-    LoadCellSpec spec;
-    spec.ratedSpanCounts = counts;
-    return spec;
+LoadCellRating cellWithSpan(double counts) {
+    LoadCellRating rating;
+    rating.ratedSpanCounts = counts;
+    return rating;
 }
 
 } // namespace
@@ -281,7 +281,7 @@ TEST_F(UnlinearisedBox, LinearityLearningAtHalfLoadRemovesTheBow) {
     EXPECT_EQ(box.linearityStudy(), Status::InvalidData) << "not half the capacity";
     place(15000);
     ASSERT_EQ(box.linearityStudy(), Status::Ok);
-    EXPECT_NEAR(box.nonVolatile().linearity, LoadCellSpec{}.nonlinearity, 1e-5);
+    EXPECT_NEAR(box.nonVolatile().linearity, LoadCellRating{}.nonlinearity, 1e-5);
     EXPECT_DOUBLE_EQ(gross(), 15.0);
     place(30000);
     EXPECT_DOUBLE_EQ(gross(), 30.0);
