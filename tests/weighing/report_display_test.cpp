@@ -5,8 +5,11 @@
 #include "app/Panel.h"
 #include "wegrix/fake/wegrix_fake.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include <thread>
@@ -195,6 +198,57 @@ TEST_F(ReportDisplayTest, StreamedReportsReachTheWindowOnlyOnItsOwnThread) {
     EXPECT_EQ(label("lbl3"), u"0.00"_s); // nothing touched from the reader thread
     QCoreApplication::processEvents();
     EXPECT_EQ(label("lbl3"), u"4.5公斤"_s);
+}
+
+// The two weight panels share one place in the bottom strip. The one in front
+// must hide the other completely: the strip must look exactly as it does with
+// the back panel hidden, and a click on one of the back panel's buttons must
+// land on the front panel.
+class WeightPanelsTest : public ReportDisplayTest {
+protected:
+    QImage strip() { return child<QWidget>("pnl1")->grab().toImage(); }
+
+    void expectOnlyFrontShows(const char* front, const char* back, const char* step) {
+        SCOPED_TRACE(step);
+        auto* frontPanel = child<QWidget>(front);
+        auto* backPanel = child<QWidget>(back);
+        ASSERT_TRUE(frontPanel->isVisible());
+        ASSERT_TRUE(backPanel->isVisible());
+        const QImage both = strip();
+        backPanel->hide();
+        const QImage frontAlone = strip();
+        backPanel->show();
+        EXPECT_TRUE(both == frontAlone) << "the back panel shows through";
+
+        auto* strip = child<QWidget>("pnl1");
+        for (auto* button : backPanel->findChildren<QAbstractButton*>()) {
+            if (button->isHidden())
+                continue;
+            const QPoint centre = button->mapTo(strip, button->rect().center());
+            QWidget* hit = strip->childAt(centre);
+            EXPECT_TRUE(hit == frontPanel || frontPanel->isAncestorOf(hit))
+                << button->objectName().toStdString() << " takes the click";
+        }
+    }
+};
+
+TEST_F(WeightPanelsTest, TheFrontPanelHidesTheOtherCompletely) {
+    form->resize(1000, 700);
+    auto* protocols = child<QComboBox>("ComboBox1");
+    protocols->setCurrentIndex(0);
+    emit protocols->activated(0); // active protocol: the single-figure display
+    text("S", "+", "0.000", "kg", 0x10);
+    weight({.net = 1.5, .kind = 1});
+    QCoreApplication::processEvents();
+    expectOnlyFrontShows("Panel4", "pnl5", "weight report after a protocol pick");
+
+    text("S", "+", "0.000", "kg", 0x10);
+    QCoreApplication::processEvents();
+    expectOnlyFrontShows("pnl5", "Panel4", "text report in front of the weight panel");
+
+    weight({.net = 2.5, .kind = 1});
+    QCoreApplication::processEvents();
+    expectOnlyFrontShows("Panel4", "pnl5", "weight report in front again");
 }
 
 } // namespace
