@@ -43,6 +43,9 @@ public:
     // Gravity (m/s²) and capacity (grams) of the last status report; 0 = none.
     double opBoxGravity() const { return opBoxGravity_; }
     std::int32_t opBoxCapacityGrams() const { return opBoxCapacityGrams_; }
+    // Whether the tab of ts4 "其他设置" is shown: only the full access code reveals
+    // it, and while it is hidden the factory commands open factory mode themselves.
+    bool ts4TabShown() const;
 
     // Panel `index` (0..7) of the status bar stat1.
     QLabel* statusPanel(int index) const { return statusPanels_.at(index); }
