@@ -41,12 +41,10 @@ TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     ui->setupUi(this);
     completeDesign();
     connectHandlers();
-    kq3::setReportReceiver(this);
+    reports_ = kq3::ReportRegistration(this, this);
 }
 
-TForm1::~TForm1() {
-    kq3::clearReportReceiver(this);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::setAccessCodeDialog(TfrmInputPswd* dialog) {
     accessCodeDialog_ = dialog;
