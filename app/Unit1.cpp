@@ -3,6 +3,7 @@
 #include "app/CapacityTable.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
+#include "device/HandlerGuard.h"
 #include "device/UsbDeviceList.h"
 #include "text/LanguageLoader.h"
 #include "ui_Unit1.h"
@@ -41,12 +42,10 @@ TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     ui->setupUi(this);
     completeDesign();
     connectHandlers();
-    kq3::setReportReceiver(this);
+    reports_ = kq3::ReportRegistration(this, this);
 }
 
-TForm1::~TForm1() {
-    kq3::clearReportReceiver(this);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::setAccessCodeDialog(TfrmInputPswd* dialog) {
     accessCodeDialog_ = dialog;
@@ -204,7 +203,7 @@ void TForm1::FormShow() {
     ui->syCity->setChecked(true);
     ui->syCityValue->show();
 
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    kq3::setApplicationTitle(windowTitle());
 
     __SetCommMode(WG_MODE_USB);
     addUsbDevices(kq3::splitUsbDeviceList(kq3::readUsbDeviceList()));

@@ -55,8 +55,6 @@ public:
     // ("description|patterns"); kq3::toQtFileFilter() converts it.
     const QString& dlgOpen1Filter() const { return dlgOpen1Filter_; }
 
-    QObject* reportContext() override { return this; }
-
 public slots:
     // --- weighing/ReportDisplay.cpp: the live display (reports arrive on the GUI thread,
     // handed over by device/ReportCallbacks) ---
@@ -197,4 +195,8 @@ private:
     std::int32_t lastStableWeightAd_ = 0;
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
+
+    // Last member: the registration ends before anything else of the window
+    // is destroyed, so no report reaches a window being torn down.
+    kq3::ReportRegistration reports_;
 };

@@ -9,6 +9,11 @@ namespace kq3 {
 
 namespace {
 
+QString& title() {
+    static QString text;
+    return text;
+}
+
 ErrorBox& errorBox() {
     static ErrorBox box;
     return box;
@@ -22,6 +27,14 @@ void messageBox(const QString& title, const QString& text) {
 
 } // namespace
 
+void setApplicationTitle(const QString& text) {
+    title() = text;
+}
+
+QString applicationTitle() {
+    return title();
+}
+
 void setErrorBox(ErrorBox box) {
     errorBox() = std::move(box);
 }
@@ -30,11 +43,10 @@ void showError(const QString& message) {
     QString text = message;
     if (!text.endsWith(u'.'))
         text += u'.';
-    const QString title = QGuiApplication::applicationDisplayName();
     if (errorBox())
-        errorBox()(title, text);
+        errorBox()(applicationTitle(), text);
     else
-        messageBox(title, text);
+        messageBox(applicationTitle(), text);
 }
 
 void runGuarded(const std::function<void()>& body) noexcept {

@@ -11,6 +11,13 @@
 
 namespace kq3 {
 
+// The application title: the main window's caption as start-up leaves it. It
+// is kept here, not as the toolkit's application display name, because the
+// toolkit appends that name to the title of every other window on some
+// desktops, and the dialogs must show exactly their own captions.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 // Shows the application's error box: titled with the application title, the
 // message followed by a full stop, closed with OK. Tests replace it.
 using ErrorBox = std::function<void(const QString& title, const QString& text)>;

@@ -7,6 +7,17 @@
 // once (texts decoded from GBK) and passes them to the receiver: directly when
 // it already runs on the receiver's thread, else queued to that thread. No
 // exception ever leaves a callback into the library.
+//
+// The hand-off state belongs to this layer and lives as long as the process:
+// the link stays open at exit, so a stream report may arrive while the window
+// is being destroyed or after it is gone. Registration, delivery and queueing
+// take one lock, so once a registration has ended no report reaches its
+// receiver, and a report queued before that is dropped.
+//
+// The display reports (weight and text weight) are numbered as they arrive.
+// A queued one that is older than one already shown is dropped: a provoked
+// report is shown at once, and the stream report queued before it must not
+// step the display back.
 #pragma once
 
 #include "wegrix/include/wegrix.h"
@@ -19,12 +30,9 @@ class QObject;
 
 namespace kq3 {
 
-// What the reports go to: the main window. Its methods run on the thread of
-// reportContext(); a queued report is dropped when that object is gone.
+// What the reports go to: the main window.
 class ReportReceiver {
 public:
-    virtual QObject* reportContext() = 0;
-
     virtual void OnIgnoredReport(std::int32_t value) = 0;
     virtual void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
                                 std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
@@ -47,11 +55,27 @@ protected:
     ~ReportReceiver() = default;
 };
 
-// Routes every later report to `receiver`. The receiver must outlive its
-// registration; without one, reports are dropped.
-void setReportReceiver(ReportReceiver* receiver);
-// Ends the registration of `receiver` if it is the current one.
-void clearReportReceiver(ReportReceiver* receiver);
+// Routes every later report to `receiver`, on the thread of `context`, for as
+// long as the registration lives; a later registration takes over from it.
+// Without a registration, reports are dropped. The receiver and the context
+// must outlive the registration: a window keeps its registration as its last
+// member, so the registration ends before anything of the window is destroyed.
+class ReportRegistration {
+public:
+    ReportRegistration() = default;
+    ReportRegistration(ReportReceiver* receiver, QObject* context);
+    ReportRegistration(ReportRegistration&& other) noexcept;
+    ReportRegistration& operator=(ReportRegistration&& other) noexcept;
+    ReportRegistration(const ReportRegistration&) = delete;
+    ReportRegistration& operator=(const ReportRegistration&) = delete;
+    ~ReportRegistration();
+
+    // Ends the registration now; no report reaches the receiver afterwards.
+    void end() noexcept;
+
+private:
+    std::uint64_t id_ = 0; // 0: ended or never registered
+};
 
 // The library's link settings the tool asks for at start-up.
 inline constexpr std::int32_t kByteGapMs = 5;

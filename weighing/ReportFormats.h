@@ -11,9 +11,11 @@
 
 namespace kq3 {
 
-// Highest number of decimals a box reports; more (or fewer than 0) is a
-// damaged report and the value is shown in general format instead.
-inline constexpr int kMaxDecimals = 9;
+// Highest number of decimals shown digit by digit. The wire carries the count
+// in one byte (at most 255), and a double has no non-zero digit beyond the
+// 1074th after the point; a larger count, or one below 0, is a damaged report
+// and the value is shown in general format instead.
+inline constexpr int kMaxDecimals = 4096;
 
 // The value in fixed point with `decimals` digits after the point, no
 // thousands separators, followed directly by the unit title: 1.500公斤.

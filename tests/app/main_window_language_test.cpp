@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "device/HandlerGuard.h"
+
 #include "app/RadioGroup.h"
 #include "text/ControlTexts.h"
 
@@ -54,7 +56,10 @@ TEST_F(MainWindowTest, TheCaptionKeyReplacesOnlyTheTextBeforeTheVersion) {
     writeLanguageFile(kLanguageFile);
     start();
     EXPECT_EQ(form->windowTitle(), u"秤工具 V1.020"_s);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"秤工具 V1.020"_s);
+    EXPECT_EQ(kq3::applicationTitle(), u"秤工具 V1.020"_s);
+    // No display name of its own, which the toolkit would append to the
+    // access-code dialog's and the file dialog's titles.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(accessCodeDialog->windowTitle(), u"Code V1.020"_s);
     EXPECT_EQ(accessCodeDialog->findChild<QPushButton*>(u"btnOK"_s)->text(), u"Yes"_s);
 }

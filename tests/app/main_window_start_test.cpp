@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "device/HandlerGuard.h"
+
 #include "app/CapacityTable.h"
 #include "app/RadioGroup.h"
 #include "device/ReportCallbacks.h"
@@ -46,7 +48,10 @@ TEST_F(MainWindowTest, StartUpRunsOncePerRun) {
 TEST_F(MainWindowTest, WithoutALanguageFileOnlyTheFirstPageShows) {
     start();
     EXPECT_EQ(form->windowTitle(), u"KQ3 V1.020"_s);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"KQ3 V1.020"_s);
+    EXPECT_EQ(kq3::applicationTitle(), u"KQ3 V1.020"_s);
+    // No display name of its own, which the toolkit would append to the
+    // access-code dialog's and the file dialog's titles.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     auto* pages = child<QTabWidget>("pgc1");
     ASSERT_EQ(pages->count(), 5);
     const QStringList captions{u"设置"_s, u"操作"_s, u"工厂配制"_s, u"其他设置"_s, u"下载程序"_s};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -23,7 +24,6 @@ class RecordingReceiver : public QObject, public kq3::ReportReceiver {
 public:
     explicit RecordingReceiver(QStringList* lines) : lines_(lines) {}
 
-    QObject* reportContext() override { return this; }
     bool throwOnEveryReport = false;
     std::vector<QThread*> threads;
 
@@ -111,11 +111,9 @@ const QStringList kEveryReport{
 
 class ReportCallbacksTest : public ::testing::Test {
 protected:
-    ReportCallbacksTest() { kq3::setReportReceiver(&receiver); }
-    ~ReportCallbacksTest() override { kq3::clearReportReceiver(&receiver); }
-
     QStringList lines;
     RecordingReceiver receiver{&lines};
+    kq3::ReportRegistration registration{&receiver, &receiver};
 };
 
 TEST_F(ReportCallbacksTest, ReportsOnTheGuiThreadArriveBeforeTheCallbackReturns) {
@@ -153,11 +151,16 @@ TEST_F(ReportCallbacksTest, AFailingHandlerNeverThrowsIntoTheLibrary) {
 }
 
 TEST_F(ReportCallbacksTest, WithoutAReceiverReportsAreDropped) {
-    RecordingReceiver other(&lines);
-    kq3::clearReportReceiver(&other);
+    QStringList otherLines;
+    RecordingReceiver other(&otherLines);
+    kq3::ReportRegistration replaced{&other, &other};
+    kq3::ReportRegistration current{&receiver, &receiver};
+    replaced.end();
     OnCountryCodeReport(1);
-    EXPECT_EQ(lines, QStringList{u"country 1"_s}) << "clearing another receiver changes nothing";
-    kq3::clearReportReceiver(&receiver);
+    EXPECT_EQ(lines, QStringList{u"country 1"_s})
+        << "ending a replaced registration changes nothing";
+    EXPECT_TRUE(otherLines.isEmpty());
+    current.end();
     OnCountryCodeReport(2);
     EXPECT_EQ(lines, QStringList{u"country 1"_s});
 }
@@ -165,13 +168,41 @@ TEST_F(ReportCallbacksTest, WithoutAReceiverReportsAreDropped) {
 TEST_F(ReportCallbacksTest, AQueuedReportIsDroppedWhenItsReceiverIsGone) {
     QStringList otherLines;
     auto* shortLived = new RecordingReceiver(&otherLines);
-    kq3::setReportReceiver(shortLived);
+    auto shortRegistration = std::make_unique<kq3::ReportRegistration>(shortLived, shortLived);
     std::thread reader([] { OnCountryCodeReport(5); });
     reader.join();
-    kq3::clearReportReceiver(shortLived);
+    shortRegistration.reset();
     delete shortLived;
     QCoreApplication::processEvents();
     EXPECT_TRUE(otherLines.isEmpty());
+}
+
+TEST_F(ReportCallbacksTest, AQueuedReportIsDroppedWhenItsRegistrationEnds) {
+    std::thread reader([] { OnCountryCodeReport(6); });
+    reader.join();
+    registration.end();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(ReportCallbacksTest, AQueuedDisplayReportOlderThanTheShownOneIsDropped) {
+    std::thread reader([] {
+        OnWeightReport(1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        OnTextWeightReport("S", "", "1", "", 0);
+        OnCountryCodeReport(1);
+    });
+    reader.join();
+    // Provoked by a call on the GUI thread: shown at once, before the queue runs.
+    OnWeightReport(2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    QCoreApplication::processEvents();
+    // The text weight and the memo report are not older than anything shown.
+    EXPECT_EQ(lines, (QStringList{u"weight 2 0 2 0 0 0 0 0 0 0 0"_s, u"text [S][][1][] 0"_s,
+                                  u"country 1"_s}));
+
+    std::thread later([] { OnWeightReport(3, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0); });
+    later.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines.last(), u"weight 3 0 3 0 0 0 0 0 0 0 0"_s);
 }
 
 TEST_F(ReportCallbacksTest, RegistersTheSixCallbacksAndTheCountryCodeCallback) {

@@ -200,6 +200,20 @@ TEST_F(ReportDisplayTest, StreamedReportsReachTheWindowOnlyOnItsOwnThread) {
     EXPECT_EQ(label("lbl3"), u"4.5公斤"_s);
 }
 
+TEST_F(ReportDisplayTest, AStreamReportQueuedBeforeAProvokedOneDoesNotStepTheDisplayBack) {
+    std::thread reader([] {
+        wegrix_fake::callbacks().weight(1, 0, 1, 0, 2, 1, 0, 0, 0, 0, 0x01);
+        wegrix_fake::callbacks().textWeight("S", "", "1", "kg", 0);
+    });
+    reader.join();
+    // Provoked by a device call on the GUI thread: handled before the queue runs.
+    weight({.net = 2, .kind = 0});
+    text("S", "", "2", "kg", 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("lbl3"), u"2.00公斤"_s);
+    EXPECT_EQ(label("NeoNumLED"), u"2kg"_s);
+}
+
 // The two weight panels share one place in the bottom strip. The one in front
 // must hide the other completely: the strip must look exactly as it does with
 // the back panel hidden, and a click on one of the back panel's buttons must

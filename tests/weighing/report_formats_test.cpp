@@ -9,9 +9,14 @@ TEST(FormatWeight, FixedDecimalsThenUnit) {
     EXPECT_EQ(formatWeight(0.0, 2, QStringLiteral("公斤")), QStringLiteral("0.00公斤"));
     EXPECT_EQ(formatWeight(123456.789, 1, QString()), QStringLiteral("123456.8"));
     EXPECT_EQ(formatWeight(-2.25, 0, QStringLiteral("g")), QStringLiteral("-2g"));
+    // Exactly `decimals` digits for every count the wire can carry.
+    for (const int decimals : {10, 15, 17, 40, 255}) {
+        const QString shown = formatWeight(1.5, decimals, QStringLiteral("g"));
+        EXPECT_EQ(shown, QStringLiteral("1.5") + QString(decimals - 1, u'0') + u'g') << decimals;
+    }
     // A damaged decimals count still shows the true value.
     EXPECT_EQ(formatWeight(1.25, -1, QStringLiteral("g")), QStringLiteral("1.25g"));
-    EXPECT_EQ(formatWeight(1.25, 400, QStringLiteral("g")), QStringLiteral("1.25g"));
+    EXPECT_EQ(formatWeight(1.25, 2147483647, QStringLiteral("g")), QStringLiteral("1.25g"));
     EXPECT_EQ(unknownUnitTitle(17), QStringLiteral("[unit 17]"));
 }
 
