@@ -235,6 +235,49 @@ TEST_F(ApiTest, ACallFromAStreamCallbackIsRefusedAndTheStreamGoesOn) {
     EXPECT_TRUE(Reports::log().waitFor(ReportKind::Weight, 2));
 }
 
+// A box that no longer answers and a stream callback that does not return must
+// not hold __Close: it ends the waiting call at once with "port not open" and
+// leaves the callback to finish on its own.
+TEST_F(ApiTest, CloseEndsAWaitingCallAtOnceAndDoesNotWaitForAStreamCallback) {
+    configureLibrary(20, 10000, 1);
+    openSim();
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Reports::log().onNext(ReportKind::Weight, [&entered, released] {
+        entered.set_value();
+        released.wait();
+    });
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+
+    // The answer to this request waits behind the blocked reader thread.
+    const auto requestsBefore = sim_->stateNumber("link.requests");
+    auto waiting = std::async(std::launch::async, [] {
+        const bool ok = __Weight(kPassword);
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const auto limit = Clock::now() + 10s;
+    while (sim_->stateNumber("link.requests") == requestsBefore && Clock::now() < limit) {
+    }
+    ASSERT_LT(Clock::now(), limit) << "the request never reached the box";
+
+    auto closing = std::async(std::launch::async, [] {
+        const bool ok = __Close();
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const bool closedAtOnce = closing.wait_for(2s) == std::future_status::ready;
+    const bool callEndedAtOnce = waiting.wait_for(2s) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(closedAtOnce);
+    EXPECT_TRUE(callEndedAtOnce);
+    EXPECT_EQ(closing.get(), std::make_pair(true, std::int32_t{WG_RESULT_OK}));
+    EXPECT_EQ(waiting.get(), std::make_pair(false, std::int32_t{WG_RESULT_PORT_NOT_OPEN}));
+
+    // The library is ready for the next link.
+    openSim();
+    EXPECT_EQ(__IdentifyHard(), 0);
+}
+
 TEST_F(ApiTest, CallsFromTwoThreadsTakeTurns) {
     openSim();
     auto other = std::async(std::launch::async, [] {
