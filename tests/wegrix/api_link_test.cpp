@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace wegrix::testing {
 namespace {
@@ -180,6 +181,34 @@ TEST_P(AliasTest, ComNameOpensThePortTheSimulatorPublished) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AliasTest, ::testing::Values("tcp", "pty"));
+
+// A FIFO in the alias folder once held __Open (and the tool's window) until
+// something wrote into it.
+TEST_F(ApiTest, AnAliasThatIsAFifoFailsTheOpenAtOnceAndTheTraceSaysWhy) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "COM7").c_str(), 0600), 0);
+    const auto trace = dir.path() / "wire.log";
+    ::setenv("WEGRIX_ALIAS_DIR", dir.path().c_str(), 1);
+    ::setenv("WEGRIX_TRACE", trace.c_str(), 1);
+    auto opening = std::async(std::launch::async, [] {
+        const bool ok = __Open("COM7", 9600);
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const bool returned = opening.wait_for(5s) == std::future_status::ready;
+    if (!returned) {
+        std::ofstream(dir.path() / "COM7") << "/dev/null\n"; // lets the open go on
+    }
+    ::unsetenv("WEGRIX_ALIAS_DIR");
+    ::unsetenv("WEGRIX_TRACE");
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(opening.get(), std::make_pair(false, std::int32_t{WG_RESULT_PORT_OPEN_FAILED}));
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("the alias of COM7: the alias file "), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("/COM7 is not a regular file"), std::string::npos) << text.str();
+}
 
 TEST_F(ApiTest, TraceRecordsEveryExchange) {
     TempDir dir;
