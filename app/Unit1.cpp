@@ -5,6 +5,7 @@
 #include "device/DeviceSettings.h"
 #include "device/HandlerGuard.h"
 #include "device/UsbDeviceList.h"
+#include "text/Gbk.h"
 #include "text/LanguageLoader.h"
 #include "ui_Unit1.h"
 
@@ -33,6 +34,13 @@ template <std::size_t N> void fillFixedList(QComboBox* list, const std::array<QS
         list->addItem(row);
     }
     list->setCurrentIndex(0);
+}
+
+// Shown once the window is up, not from inside its show event.
+void warnWhenShown(QWidget* window, const QString& text) {
+    QMetaObject::invokeMethod(
+        window, [window, text] { QMessageBox::warning(window, window->windowTitle(), text); },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -225,6 +233,9 @@ void TForm1::rightJustifyLabels() {
 }
 
 void TForm1::applyLanguageFile() {
+    if (const auto warning = kq3::missingCodecWarning(kq3::kGbkCodecName)) {
+        warnWhenShown(this, *warning);
+    }
     std::vector<kq3::LanguageWindow> windows{{this, u"Form1"_s}};
     if (accessCodeDialog_) {
         windows.push_back({accessCodeDialog_, u"frmInputPswd"_s});
@@ -237,13 +248,7 @@ void TForm1::readDevicePassword() {
     const kq3::DeviceSettings settings = kq3::DeviceSettings::read(startupFiles_.settingsFile);
     devicePassword_ = settings.password();
     if (!settings.problem().isEmpty()) {
-        // Shown once the window is up, not from inside its show event.
-        QMetaObject::invokeMethod(
-            this,
-            [this, problem = settings.problem()] {
-                QMessageBox::warning(this, windowTitle(), problem);
-            },
-            Qt::QueuedConnection);
+        warnWhenShown(this, settings.problem());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "device/DeviceSettings.h"
 
+#include "text/Gbk.h"
 #include "text/IniFile.h"
 
 #include <QDir>
@@ -13,13 +14,14 @@ QString DeviceSettings::pathIn(const QString& directory) {
 DeviceSettings DeviceSettings::read(const QString& path) {
     DeviceSettings settings;
     const QString shownPath = QDir::toNativeSeparators(path);
-    const std::optional<IniFile> file = IniFile::fromFile(path);
+    const IniFileRead read = IniFile::fromFile(path);
+    const std::optional<IniFile>& file = read.file;
     if (!file) {
         settings.problem_ =
-            QStringLiteral("The settings file \"%1\" is missing or cannot be read.\n"
+            QStringLiteral("The settings file \"%1\" %2, so it cannot be used.\n"
                            "The device password is empty, so the OP box will refuse the "
                            "commands that need it.")
-                .arg(shownPath);
+                .arg(shownPath, read.problem);
         return settings;
     }
     settings.password_ =
@@ -30,6 +32,16 @@ DeviceSettings DeviceSettings::read(const QString& path) {
                            "The device password is empty, so the OP box will refuse the "
                            "commands that need it.")
                 .arg(shownPath);
+        return settings;
+    }
+    const qsizetype bytes = toGbk(settings.password_).size();
+    if (bytes > kMaxDevicePasswordBytes) {
+        settings.problem_ =
+            QStringLiteral("The Password in the settings file \"%1\" is %2 bytes long; the OP box "
+                           "takes at most %3, so it will refuse the commands that need it.")
+                .arg(shownPath)
+                .arg(bytes)
+                .arg(kMaxDevicePasswordBytes);
     }
     return settings;
 }

@@ -4,7 +4,8 @@
 //   Password=<the six-digit device password>
 //
 // The password is never built into the program: without a readable file and
-// key it stays empty, and the tool tells the user why.
+// key it stays empty, and the tool tells the user why. A password longer than
+// the box takes is kept as it is, and the tool warns about it.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,8 @@
 namespace kq3 {
 
 inline constexpr char kDeviceSettingsFileName[] = "KQ3.ini";
+// The longest password the OP box (and the device library) takes, in GBK bytes.
+inline constexpr qsizetype kMaxDevicePasswordBytes = 32;
 
 class DeviceSettings {
 public:

@@ -5,8 +5,28 @@
 
 namespace kq3 {
 
+std::optional<QString> missingCodecWarning(const char* codecName) {
+    if (QStringDecoder(codecName).isValid() && QStringEncoder(codecName).isValid()) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "This copy of the Qt toolkit cannot convert %1 text.\n"
+               "The language file is therefore not applied (the built-in texts are shown) "
+               "unless it is saved as UTF-8 with a byte-order mark, and texts from the OP box "
+               "show only their ASCII characters.")
+        .arg(QString::fromLatin1(codecName));
+}
+
+bool gbkCodecAvailable() {
+    static const bool available = !missingCodecWarning(kGbkCodecName).has_value();
+    return available;
+}
+
 QString fromGbk(QByteArrayView bytes) {
-    QStringDecoder decoder("GBK");
+    if (!gbkCodecAvailable()) {
+        return QString::fromLatin1(bytes);
+    }
+    QStringDecoder decoder(kGbkCodecName);
     return decoder.decode(bytes);
 }
 
@@ -18,7 +38,10 @@ QString fromGbk(const char* text) {
 }
 
 QByteArray toGbk(const QString& text) {
-    QStringEncoder encoder("GBK");
+    if (!gbkCodecAvailable()) {
+        return text.toLatin1();
+    }
+    QStringEncoder encoder(kGbkCodecName);
     return encoder.encode(text);
 }
 

@@ -1,12 +1,26 @@
 // The tool's texts outside the program (language file, device library) are
 // GBK bytes; inside they are QString.
+//
+// The conversion is the toolkit's. A toolkit built without a GBK codec would
+// turn every text into empty text; then the conversions keep the ASCII
+// characters (Latin-1), so passwords, numbers and weights still pass, and the
+// start-up says what is missing.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace kq3 {
+
+inline constexpr char kGbkCodecName[] = "GBK";
+
+// What the user must know when the toolkit has no codec of that name (the
+// tool asks about kGbkCodecName); nullopt when it has one.
+std::optional<QString> missingCodecWarning(const char* codecName);
+bool gbkCodecAvailable();
 
 QString fromGbk(QByteArrayView bytes);
 // A null pointer gives empty text.

@@ -1,8 +1,7 @@
 #include "text/IniFile.h"
 
 #include "text/Gbk.h"
-
-#include <QFile>
+#include "text/OutsideFile.h"
 
 namespace kq3 {
 namespace {
@@ -29,19 +28,46 @@ QByteArrayView withoutEnclosingQuotes(QByteArrayView text) {
     return text;
 }
 
-QString nameKey(QByteArrayView gbkName) {
-    return fromGbk(gbkName).toCaseFolded();
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The longest prefix of at most `maxBytes` bytes that does not end inside a
+// multi-byte character.
+QByteArrayView utf8Prefix(QByteArrayView bytes, qsizetype maxBytes) {
+    if (bytes.size() <= maxBytes) {
+        return bytes;
+    }
+    qsizetype end = maxBytes;
+    // Continuation bytes are 10xxxxxx: a cut before one splits a character.
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return bytes.first(end);
+}
+
+// Up to the first NUL byte: what follows it is no part of the text.
+QByteArrayView beforeNul(QByteArrayView text) {
+    const qsizetype nul = text.indexOf('\0');
+    return nul < 0 ? text : text.first(nul);
 }
 
 } // namespace
 
-IniFile IniFile::fromBytes(QByteArrayView gbkText) {
+IniFile IniFile::fromBytes(QByteArrayView text) {
     IniFile file;
+    if (text.startsWith(kUtf8ByteOrderMark)) {
+        file.encoding_ = Encoding::Utf8;
+        text = text.sliced(3);
+    }
+    const bool utf8 = file.encoding_ == Encoding::Utf8;
+    const auto decode = [utf8](QByteArrayView bytes) {
+        return utf8 ? QString::fromUtf8(bytes) : fromGbk(bytes);
+    };
+    const auto nameKey = [&decode](QByteArrayView name) { return decode(name).toCaseFolded(); };
     Section* current = nullptr;
-    while (!gbkText.isEmpty()) {
-        const qsizetype newline = gbkText.indexOf('\n');
-        const QByteArrayView rawLine = newline < 0 ? gbkText : gbkText.first(newline);
-        gbkText = newline < 0 ? QByteArrayView() : gbkText.sliced(newline + 1);
+    while (!text.isEmpty()) {
+        const qsizetype newline = text.indexOf('\n');
+        const QByteArrayView rawLine = newline < 0 ? text : text.first(newline);
+        text = newline < 0 ? QByteArrayView() : text.sliced(newline + 1);
 
         const QByteArrayView line = trimmed(rawLine);
         if (line.isEmpty() || line.front() == ';') {
@@ -65,19 +91,21 @@ IniFile IniFile::fromBytes(QByteArrayView gbkText) {
         if (current->values.contains(folded)) {
             continue;
         }
-        const QByteArrayView value = withoutEnclosingQuotes(trimmed(line.sliced(equals + 1)));
-        current->keys.append(fromGbk(key));
-        current->values.insert(folded, fromGbk(gbkPrefix(value, kMaxValueBytes)));
+        const QByteArrayView value =
+            withoutEnclosingQuotes(trimmed(beforeNul(line.sliced(equals + 1))));
+        current->keys.append(decode(key));
+        current->values.insert(folded, decode(utf8 ? utf8Prefix(value, kMaxValueBytes)
+                                                   : gbkPrefix(value, kMaxValueBytes)));
     }
     return file;
 }
 
-std::optional<IniFile> IniFile::fromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+IniFileRead IniFile::fromFile(const QString& path) {
+    const OutsideFile read = readOutsideFile(path, kMaxFileBytes);
+    if (!read.bytes) {
+        return {std::nullopt, read.problem};
     }
-    return fromBytes(file.readAll());
+    return {fromBytes(*read.bytes), {}};
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {

@@ -2,6 +2,7 @@
 
 #include "app/RadioGroup.h"
 #include "text/ControlTexts.h"
+#include "text/Gbk.h"
 #include "text/TextTables.h"
 
 #include <QComboBox>
@@ -50,7 +51,13 @@ QString languageFilePath(const QString& executablePath) {
 LanguageLoader::LanguageLoader(IniFile file) : file_(std::move(file)) {}
 
 LanguageLoader LanguageLoader::fromFile(const QString& path) {
-    return LanguageLoader(IniFile::fromFile(path).value_or(IniFile()));
+    std::optional<IniFile> file = IniFile::fromFile(path).file;
+    // Without a GBK codec a GBK file would blank every text it names: the
+    // defaults are better, and the start-up warns about the codec.
+    if (!file || (file->encoding() == IniFile::Encoding::Gbk && !gbkCodecAvailable())) {
+        return LanguageLoader(IniFile());
+    }
+    return LanguageLoader(std::move(*file));
 }
 
 void LanguageLoader::load(const std::vector<LanguageWindow>& windows, QComboBox* countryCodes,

@@ -1,7 +1,9 @@
-// The language file: an INI file in GBK beside the executable that replaces
-// window captions, control captions and hints, radio-group items, the items of
-// the country-code list and the rows of the text tables. Read once at start-up;
-// a missing or unreadable file leaves every default in place.
+// The language file: an INI file in GBK (or UTF-8 with a byte-order mark)
+// beside the executable that replaces window captions, control captions and
+// hints, radio-group items, the items of the country-code list and the rows of
+// the text tables. Read once at start-up; a missing or unreadable file (also
+// one that is no regular file or larger than IniFile::kMaxFileBytes) leaves
+// every default in place.
 #pragma once
 
 #include "text/IniFile.h"

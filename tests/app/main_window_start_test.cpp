@@ -8,9 +8,12 @@
 #include "wegrix/fake/wegrix_fake.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -152,6 +155,36 @@ TEST_F(MainWindowTest, AMissingSettingsFileIsReportedAndLeavesThePasswordEmpty) 
     EXPECT_EQ(warning->icon, QMessageBox::Warning);
     EXPECT_TRUE(warning->text.contains(QDir::toNativeSeparators(files().settingsFile)))
         << warning->text.toStdString();
+}
+
+// A FIFO would hold the start-up until something wrote into it, and a link to
+// /dev/zero would be read until the memory runs out: both are refused, the
+// language file's defaults stay and the settings file's problem is shown.
+TEST_F(MainWindowTest, FilesThatAreNoRegularFilesNeitherHoldNorExhaustTheStartUp) {
+    using MakeFile = bool (*)(const QString&);
+    const std::vector<std::pair<const char*, MakeFile>> kinds{
+        {"FIFO",
+         [](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         }},
+        {"link to /dev/zero",
+         [](const QString& path) { return QFile::link(u"/dev/zero"_s, path); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        form.reset();
+        accessCodeDialog.reset();
+        for (const QString& path : {files().languageFile, files().settingsFile}) {
+            QFile::remove(path);
+            ASSERT_TRUE(make(path)) << kind;
+        }
+        start();
+        EXPECT_EQ(form->windowTitle(), u"KQ3 V1.020"_s) << kind;
+        EXPECT_EQ(form->devicePassword(), u""_s) << kind;
+        const std::optional<ShownBox> warning = runPostedEventsClosingBoxes();
+        ASSERT_TRUE(warning.has_value()) << kind;
+        EXPECT_TRUE(warning->text.contains(u"is not a regular file"_s))
+            << warning->text.toStdString();
+    }
 }
 
 } // namespace

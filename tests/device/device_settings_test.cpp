@@ -1,4 +1,5 @@
 #include "device/DeviceSettings.h"
+#include "text/Gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,14 @@ TEST(DeviceSettings, ReadsThePasswordOrSaysWhatIsWrong) {
         {"no key", "[Device]\nPort=COM1\n", u""_s, true},
         {"key in another section", "[Other]\nPassword=480913\n", u""_s, true},
         {"empty value", "[Device]\nPassword=\n", u""_s, true},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Device]\nPassword=480913\n", u"480913"_s,
+         false},
+        {"32 bytes, as many as the box takes", "[Device]\nPassword=" + QByteArray(32, '7'),
+         QString(32, u'7'), false},
+        {"33 bytes, kept but more than the box takes", "[Device]\nPassword=" + QByteArray(33, '7'),
+         QString(33, u'7'), true},
+        {"17 Chinese characters, 34 bytes in GBK",
+         "[Device]\nPassword=" + kq3::toGbk(QString(17, u'密')), QString(17, u'密'), true},
     };
     for (const SettingsCase& c : cases) {
         const QTemporaryDir dir;

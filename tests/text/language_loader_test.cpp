@@ -116,6 +116,27 @@ TEST_F(LanguageWindowTest, AnEmptyCaptionKeyStillKeepsTheVersion) {
     EXPECT_EQ(window.windowTitle(), u" V1.020"_s);
 }
 
+TEST_F(LanguageWindowTest, ANulEndsTheCaptionAndTheVersionStays) {
+    LanguageLoader(IniFile::fromBytes(QByteArray("[Win]\nCaption=Tool\0junk\n", 24)))
+        .applyToWindow({&window, u"Win"_s});
+    EXPECT_EQ(window.windowTitle(), u"Tool V1.020"_s);
+}
+
+TEST_F(LanguageWindowTest, AUtf8FileWithAByteOrderMarkIsReadAsUtf8) {
+    LanguageLoader(IniFile::fromBytes("\xEF\xBB\xBF" + u"[Win]\nCaption=称重\n"_s.toUtf8()))
+        .applyToWindow({&window, u"Win"_s});
+    EXPECT_EQ(window.windowTitle(), u"称重 V1.020"_s);
+}
+
+TEST(TextCodec, AMissingCodecIsSaidClearly) {
+    EXPECT_EQ(kq3::missingCodecWarning(kq3::kGbkCodecName), std::nullopt)
+        << "this toolkit converts GBK";
+    const std::optional<QString> warning = kq3::missingCodecWarning("NO-SUCH-CODEC");
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_TRUE(warning->contains(u"NO-SUCH-CODEC"_s)) << warning->toStdString();
+    EXPECT_TRUE(warning->contains(u"language file"_s)) << warning->toStdString();
+}
+
 TEST(LanguageLoader, AWindowWithoutCaptionGetsNoVersion) {
     QWidget window;
     LanguageLoader(IniFile()).applyToWindow({&window, u"Win"_s});

@@ -1,6 +1,7 @@
 // Faults the simulator injects on the line: each call ends with its code
 // within its time-out, nothing hangs, and the next call works again.
 #include "api_fixture.h"
+#include "failing_allocations.h"
 #include "temp_dir.h"
 
 #include <future>
@@ -110,6 +111,51 @@ TEST_P(DisconnectTest, FailsTheWaitingCallAtOnceAndOpensTheLinkAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, DisconnectTest, ::testing::Values("tcp", "pty"));
+
+// Nothing that goes wrong inside the library crosses into its C caller as an
+// exception: running out of memory ends the call with its failure and "retry".
+TEST_F(ApiTest, RunningOutOfMemoryFailsTheCallWithoutAnException) {
+    const std::string port = "/dev/a-port-name-too-long-to-be-kept-inline";
+    char* list = nullptr;
+    struct Call {
+        const char* name;
+        std::function<bool()> call;
+    };
+    const std::vector<Call> calls{
+        {"__Open", [&] { return __Open(port.c_str(), 9600); }},
+        {"__Weight", [] { return __Weight(kPassword); }},
+        {"__SetUsbDeviceStr",
+         [&] {
+             __SetUsbDeviceStr(port.c_str());
+             return false;
+         }},
+        {"__EnumUsbDeviceStr",
+         [&] {
+             __EnumUsbDeviceStr(&list);
+             return false;
+         }},
+        {"__DownloadProgramme",
+         [&] {
+             __DownloadProgramme("/no/such/firmware-file.hex", port.c_str(), 9600, nullptr);
+             return false;
+         }},
+    };
+    for (const Call& c : calls) {
+        std::optional<bool> result;
+        try {
+            FailingAllocations outOfMemory;
+            result = c.call();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name << " let through: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(result, false) << c.name;
+        EXPECT_EQ(__WegrixLastResult(), WG_RESULT_BUSY) << c.name;
+    }
+    // Nothing was left half done: the library works as before.
+    openSim();
+    EXPECT_EQ(__IdentifyHard(), 0);
+}
 
 } // namespace
 } // namespace wegrix::testing

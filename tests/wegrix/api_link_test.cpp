@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace wegrix::testing {
 namespace {
@@ -181,6 +182,34 @@ TEST_P(AliasTest, ComNameOpensThePortTheSimulatorPublished) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, AliasTest, ::testing::Values("tcp", "pty"));
 
+// A FIFO in the alias folder once held __Open (and the tool's window) until
+// something wrote into it.
+TEST_F(ApiTest, AnAliasThatIsAFifoFailsTheOpenAtOnceAndTheTraceSaysWhy) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "COM7").c_str(), 0600), 0);
+    const auto trace = dir.path() / "wire.log";
+    ::setenv("WEGRIX_ALIAS_DIR", dir.path().c_str(), 1);
+    ::setenv("WEGRIX_TRACE", trace.c_str(), 1);
+    auto opening = std::async(std::launch::async, [] {
+        const bool ok = __Open("COM7", 9600);
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const bool returned = opening.wait_for(5s) == std::future_status::ready;
+    if (!returned) {
+        std::ofstream(dir.path() / "COM7") << "/dev/null\n"; // lets the open go on
+    }
+    ::unsetenv("WEGRIX_ALIAS_DIR");
+    ::unsetenv("WEGRIX_TRACE");
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(opening.get(), std::make_pair(false, std::int32_t{WG_RESULT_PORT_OPEN_FAILED}));
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("the alias of COM7: the alias file "), std::string::npos)
+        << text.str();
+    EXPECT_NE(text.str().find("/COM7 is not a regular file"), std::string::npos) << text.str();
+}
+
 TEST_F(ApiTest, TraceRecordsEveryExchange) {
     TempDir dir;
     const auto file = dir.path() / "wire.log";
@@ -233,6 +262,49 @@ TEST_F(ApiTest, ACallFromAStreamCallbackIsRefusedAndTheStreamGoesOn) {
     EXPECT_EQ(result.get(), std::make_pair(false, std::int32_t{WG_RESULT_BUSY}));
     Reports::log().clear();
     EXPECT_TRUE(Reports::log().waitFor(ReportKind::Weight, 2));
+}
+
+// A box that no longer answers and a stream callback that does not return must
+// not hold __Close: it ends the waiting call at once with "port not open" and
+// leaves the callback to finish on its own.
+TEST_F(ApiTest, CloseEndsAWaitingCallAtOnceAndDoesNotWaitForAStreamCallback) {
+    configureLibrary(20, 10000, 1);
+    openSim();
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Reports::log().onNext(ReportKind::Weight, [&entered, released] {
+        entered.set_value();
+        released.wait();
+    });
+    ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+
+    // The answer to this request waits behind the blocked reader thread.
+    const auto requestsBefore = sim_->stateNumber("link.requests");
+    auto waiting = std::async(std::launch::async, [] {
+        const bool ok = __Weight(kPassword);
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const auto limit = Clock::now() + 10s;
+    while (sim_->stateNumber("link.requests") == requestsBefore && Clock::now() < limit) {
+    }
+    ASSERT_LT(Clock::now(), limit) << "the request never reached the box";
+
+    auto closing = std::async(std::launch::async, [] {
+        const bool ok = __Close();
+        return std::make_pair(ok, __WegrixLastResult());
+    });
+    const bool closedAtOnce = closing.wait_for(2s) == std::future_status::ready;
+    const bool callEndedAtOnce = waiting.wait_for(2s) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(closedAtOnce);
+    EXPECT_TRUE(callEndedAtOnce);
+    EXPECT_EQ(closing.get(), std::make_pair(true, std::int32_t{WG_RESULT_OK}));
+    EXPECT_EQ(waiting.get(), std::make_pair(false, std::int32_t{WG_RESULT_PORT_NOT_OPEN}));
+
+    // The library is ready for the next link.
+    openSim();
+    EXPECT_EQ(__IdentifyHard(), 0);
 }
 
 TEST_F(ApiTest, CallsFromTwoThreadsTakeTurns) {

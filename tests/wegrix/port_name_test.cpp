@@ -2,8 +2,10 @@
 
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace wegrix {
 namespace {
@@ -88,11 +90,39 @@ TEST(AliasFiles, ReadTheFirstLineOfTheComFile) {
     testing::TempDir dir;
     dir.write("COM4", "127.0.0.1:6000\nignored\n");
     const auto lookup = aliasFilesIn(dir.path().string());
-    EXPECT_EQ(lookup("COM4"), "127.0.0.1:6000");
-    EXPECT_EQ(lookup("COM5"), std::nullopt);
+    EXPECT_EQ(*lookup("COM4"), "127.0.0.1:6000");
+    EXPECT_EQ(*lookup("COM5"), std::nullopt);
     const auto target = resolvePort("COM4", lookup);
     ASSERT_TRUE(target);
     EXPECT_EQ(*target, (PortTarget{TcpPort{"127.0.0.1", 6000}}));
+}
+
+// An alias that is no regular file, or whose first line never ends, fails the
+// open at once with the reason, instead of blocking on a FIFO or reading a
+// device without end.
+TEST(AliasFiles, RefuseWhatIsNoShortLineInARegularFile) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "COM1").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "COM2");
+    std::filesystem::create_directory(dir.path() / "COM3");
+    dir.write("COM4", std::string(10 * 1024 * 1024, 'a'));
+    dir.write("COM5", std::string(kMaxAliasLineBytes + 1, 'a') + "\n");
+    dir.write("COM6", std::string(kMaxAliasLineBytes - 6, '/') + "dev/x\n");
+    const auto lookup = aliasFilesIn(dir.path().string());
+    for (const auto& [com, reason] :
+         {std::pair{"COM1", "is not a regular file"}, std::pair{"COM2", "is not a regular file"},
+          std::pair{"COM3", "is not a regular file"},
+          std::pair{"COM4", "is longer than 4096 bytes"},
+          std::pair{"COM5", "is longer than 4096 bytes"}}) {
+        const auto target = resolvePort(com, lookup);
+        ASSERT_FALSE(target) << com;
+        EXPECT_NE(target.reason().find("the alias of " + std::string(com)), std::string::npos)
+            << target.reason();
+        EXPECT_NE(target.reason().find(reason), std::string::npos) << target.reason();
+    }
+    const auto longest = resolvePort("COM6", lookup);
+    ASSERT_TRUE(longest) << longest.reason();
+    EXPECT_EQ(std::get<DevicePort>(*longest).path.size(), kMaxAliasLineBytes - 1);
 }
 
 TEST(DescribePort, ReadsBackAsAPortName) {

@@ -3,10 +3,12 @@
 #include "tcp_transport.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -178,6 +180,30 @@ TEST(SerialTransport, CanBeOpenedAgainAfterClose) {
         auto link = openSerial(pty.slave(), 19200);
         ASSERT_TRUE(link) << "round " << i << ": " << link.reason();
     }
+}
+
+// The port may be a terminal that something else uses afterwards: the raw mode
+// the link needs must not outlive it.
+TEST(SerialTransport, PutsTheTerminalSettingsBackOnClose) {
+    Pty pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &before), 0); // the slave's settings
+    ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pty starts in canonical mode";
+    {
+        auto link = openSerial(pty.slave(), 57600);
+        ASSERT_TRUE(link) << link.reason();
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(pty.master(), &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
 }
 
 TEST(SerialTransport, RefusesWhatIsNoSerialDevice) {

@@ -1,6 +1,7 @@
 // Factory operations: learning, protection, settings, seals, temperature
 // compensation, gravity adjustment.
 #include "api_commands.h"
+#include "c_boundary.h"
 #include "call_context.h"
 #include "library_state.h"
 
@@ -12,99 +13,101 @@ using wire::Command;
 extern "C" {
 
 bool __LoginfactoryMode(const char* pw) {
-    return passwordCommand(Command::LoginFactory, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::LoginFactory, pw); });
 }
 
 bool __LogoutfactoryMode(const char* pw) {
-    return passwordCommand(Command::LogoutFactory, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::LogoutFactory, pw); });
 }
 
 bool __UnlockSafe(const char* pw) {
-    return passwordCommand(Command::Unlock, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::Unlock, pw); });
 }
 
 bool __lockSafe(const char* pw) {
-    return passwordCommand(Command::Lock, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::Lock, pw); });
 }
 
 bool __GetOpBoxInfo(const char* pw) {
-    return passwordCommand(Command::GetInfo, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::GetInfo, pw); });
 }
 
 bool __ZeroStudy(const char* pw) {
-    return passwordCommand(Command::ZeroStudy, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::ZeroStudy, pw); });
 }
 
 bool __FullWeightStudy(const char* pw) {
-    return passwordCommand(Command::FullWeightStudy, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::FullWeightStudy, pw); });
 }
 
 bool __study25weight(const char* pw) {
-    return passwordCommand(Command::Study25, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::Study25, pw); });
 }
 
 bool __LinearityStudy(const char* pw) {
-    return passwordCommand(Command::LinearityStudy, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::LinearityStudy, pw); });
 }
 
 bool __ClearTemperatureValue(const char* pw) {
-    return passwordCommand(Command::ClearTemperature, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::ClearTemperature, pw); });
 }
 
 bool __Temperatureex(const char* pw) {
-    return passwordCommand(Command::GetTemperature, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::GetTemperature, pw); });
 }
 
 bool __Getleadinfo(const char* pw) {
-    return passwordCommand(Command::GetLeadInfo, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::GetLeadInfo, pw); });
 }
 
 bool __GetleadinfoEx(const char* pw) {
-    return passwordCommand(Command::GetLeadInfoEx, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::GetLeadInfoEx, pw); });
 }
 
 bool __Rehab(const char* pw) {
-    return passwordCommand(Command::Rehab, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::Rehab, pw); });
 }
 
 bool __Clearparameter(const char* pw) {
-    return passwordCommand(Command::ClearParameters, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::ClearParameters, pw); });
 }
 
 bool __GetOpBoxCountryCode(const char* pw) {
-    return passwordCommand(Command::GetCountry, pw);
+    return wegrix::guarded([&] { return passwordCommand(Command::GetCountry, pw); });
 }
 
 bool __FullWeightf(int32_t capacityIndex, const char* pw) {
-    return valueCommand(Command::SetCapacity, capacityIndex, pw);
+    return wegrix::guarded([&] { return valueCommand(Command::SetCapacity, capacityIndex, pw); });
 }
 
 bool __PrecisionValue(int32_t precisionIndex, const char* pw) {
-    return valueCommand(Command::SetPrecision, precisionIndex, pw);
+    return wegrix::guarded([&] { return valueCommand(Command::SetPrecision, precisionIndex, pw); });
 }
 
 bool __TemperatureExpiation(int32_t value, const char* pw) {
-    return valueCommand(Command::TemperatureSwitch, value, pw);
+    return wegrix::guarded([&] { return valueCommand(Command::TemperatureSwitch, value, pw); });
 }
 
 bool __SetOpBoxCountryCode(int32_t countryCode, const char* pw) {
-    return valueCommand(Command::SetCountry, countryCode, pw);
+    return wegrix::guarded([&] { return valueCommand(Command::SetCountry, countryCode, pw); });
 }
 
 bool __SetWindLevel(int32_t level, const char* pw) {
-    return valueCommand(Command::SetWindLevel, level, pw);
+    return wegrix::guarded([&] { return valueCommand(Command::SetWindLevel, level, pw); });
 }
 
 bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t calibrationGravity,
               uint8_t usageCity, int32_t usageGravity, const char* pw) {
-    wire::PayloadWriter payload;
-    payload.u8(siteMode)
-        .u8(calibrationCity)
-        .i32(calibrationGravity)
-        .u8(usageCity)
-        .i32(usageGravity);
-    return succeeded(
-        Library::instance().requestWithPassword(Command::Adjust, std::move(payload), pw));
+    return wegrix::guarded([&] {
+        wire::PayloadWriter payload;
+        payload.u8(siteMode)
+            .u8(calibrationCity)
+            .i32(calibrationGravity)
+            .u8(usageCity)
+            .i32(usageGravity);
+        return succeeded(
+            Library::instance().requestWithPassword(Command::Adjust, std::move(payload), pw));
+    });
 }
 
 } // extern "C"

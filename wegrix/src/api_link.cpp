@@ -1,5 +1,6 @@
 // The link: ports, USB devices, connection, the box's protocol and hardware.
 #include "api_commands.h"
+#include "c_boundary.h"
 #include "call_context.h"
 #include "library_state.h"
 #include "usb_devices.h"
@@ -32,55 +33,65 @@ int32_t byteCommand(Command command, int32_t value) {
 extern "C" {
 
 void __SetCommMode(int32_t mode) {
-    if (mode != WG_MODE_SERIAL && mode != WG_MODE_USB) {
-        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
-        return;
-    }
-    Library::instance().setCommMode(mode);
-    wegrix::setLastResult(WG_RESULT_OK);
+    return wegrix::guarded([&] {
+        if (mode != WG_MODE_SERIAL && mode != WG_MODE_USB) {
+            wegrix::setLastResult(WG_RESULT_INVALID_DATA);
+            return;
+        }
+        Library::instance().setCommMode(mode);
+        wegrix::setLastResult(WG_RESULT_OK);
+    });
 }
 
 void __EnumUsbDeviceStr(char** list) {
-    // Stays valid until this thread enumerates again.
-    thread_local std::string text;
-    text = wegrix::joinLines(
-        wegrix::listUsbSerialDevices(wegrix::sysfsRoot(wegrix::processEnvironment())));
-    if (list)
-        *list = text.data();
-    wegrix::setLastResult(list ? WG_RESULT_OK : WG_RESULT_INVALID_DATA);
+    return wegrix::guarded([&] {
+        // Stays valid until this thread enumerates again.
+        thread_local std::string text;
+        text = wegrix::joinLines(
+            wegrix::listUsbSerialDevices(wegrix::sysfsRoot(wegrix::processEnvironment())));
+        if (list)
+            *list = text.data();
+        wegrix::setLastResult(list ? WG_RESULT_OK : WG_RESULT_INVALID_DATA);
+    });
 }
 
 void __SetUsbDeviceStr(const char* device) {
-    Library::instance().setUsbDevice(device ? device : "");
-    wegrix::setLastResult(WG_RESULT_OK);
+    return wegrix::guarded([&] {
+        Library::instance().setUsbDevice(device ? device : "");
+        wegrix::setLastResult(WG_RESULT_OK);
+    });
 }
 
 bool __Open(const char* port, int32_t baud) {
-    return Library::instance().open(port, baud);
+    return wegrix::guarded([&] { return Library::instance().open(port, baud); });
 }
 
 bool __Close(void) {
-    return Library::instance().close();
+    return wegrix::guarded([&] { return Library::instance().close(); });
 }
 
 bool __Connection(const char* pw) {
-    return wegrix::passwordCommand(Command::Connect, pw);
+    return wegrix::guarded([&] { return wegrix::passwordCommand(Command::Connect, pw); });
 }
 
 bool __Disconnection(const char* pw) {
-    return wegrix::passwordCommand(Command::Disconnect, pw);
+    return wegrix::guarded([&] { return wegrix::passwordCommand(Command::Disconnect, pw); });
 }
 
 int32_t __ChangeProtocol(int32_t protocol) {
-    return byteCommand(Command::ChangeProtocol, protocol) == WG_RESULT_OK ? 1 : 0;
+    return wegrix::guarded(
+        0, [&] { return byteCommand(Command::ChangeProtocol, protocol) == WG_RESULT_OK ? 1 : 0; });
 }
 
 int32_t __SwitchProtocol(int32_t choice) {
-    return byteCommand(Command::SwitchProtocol, choice);
+    return wegrix::guarded(WG_RESULT_BUSY,
+                           [&] { return byteCommand(Command::SwitchProtocol, choice); });
 }
 
 int32_t __IdentifyHard(void) {
-    return Library::instance().request(Command::IdentifyHardware, {}).code;
+    return wegrix::guarded(WG_RESULT_BUSY, [&] {
+        return Library::instance().request(Command::IdentifyHardware, {}).code;
+    });
 }
 
 } // extern "C"

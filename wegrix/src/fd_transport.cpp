@@ -25,6 +25,9 @@ FdTransport::FdTransport(int fd, Kind kind, std::string name)
       name_(std::move(name)) {}
 
 FdTransport::~FdTransport() {
+    // TCSANOW: waiting for output to drain could hang on a line nobody reads.
+    if (restore_)
+        ::tcsetattr(fd_, TCSANOW, &*restore_);
     // Gives up the exclusive hold of the port, which a pty keeps past close.
     if (kind_ == Kind::Tty)
         ::ioctl(fd_, TIOCNXCL);

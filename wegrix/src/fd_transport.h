@@ -5,6 +5,8 @@
 #include "transport.h"
 
 #include <atomic>
+#include <optional>
+#include <termios.h>
 
 namespace wegrix {
 
@@ -22,12 +24,17 @@ public:
     void close() override;
     const std::string& name() const override { return name_; }
 
+    // A tty's settings from before it was set up, put back when the descriptor
+    // closes: the port may be a terminal that something else uses afterwards.
+    void restoreOnClose(const termios& settings) { restore_ = settings; }
+
 private:
     int fd_;
     int wakeFd_;
     Kind kind_;
     std::string name_;
     std::atomic<bool> closed_{false};
+    std::optional<termios> restore_;
 };
 
 } // namespace wegrix

@@ -114,12 +114,28 @@ Expected<std::unique_ptr<Session>> Library::openSession(const LinkTarget& link) 
     return session;
 }
 
+void Library::setSession(std::unique_ptr<Session> next) {
+    std::unique_ptr<Session> old;
+    {
+        std::lock_guard live(liveMutex_);
+        old = std::move(session_);
+        session_ = std::move(next);
+    }
+    retire(std::move(old));
+}
+
+void Library::retire(std::unique_ptr<Session> old) {
+    std::erase_if(retired_, [](const auto& session) { return session->readerFinished(); });
+    if (old && !old->stop())
+        retired_.push_back(std::move(old));
+}
+
 bool Library::open(const char* port, std::int32_t baud) {
     if (threadIsBusy())
         return succeeded(withResult(WG_RESULT_BUSY));
     ThreadBusyScope busy;
     std::lock_guard lock(linkMutex_);
-    session_.reset();
+    setSession(nullptr);
     openedAs_.reset();
     auto link = resolve(port, baud);
     if (!link) {
@@ -131,7 +147,7 @@ bool Library::open(const char* port, std::int32_t baud) {
         note("open failed: " + session.reason());
         return succeeded(withResult(WG_RESULT_PORT_OPEN_FAILED));
     }
-    session_ = std::move(*session);
+    setSession(std::move(*session));
     openedAs_ = *link;
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit([] { Library::instance().closeAtExit(); }); });
@@ -142,16 +158,25 @@ void Library::closeAtExit() {
     // A call still running on another thread keeps its link.
     std::unique_lock lock(linkMutex_, std::try_to_lock);
     if (lock.owns_lock())
-        session_.reset();
+        setSession(nullptr);
 }
 
 bool Library::close() {
     if (threadIsBusy())
         return succeeded(withResult(WG_RESULT_BUSY));
     ThreadBusyScope busy;
+    ++closesWaiting_;
+    {
+        // A call on another thread may be waiting for a box that does not
+        // answer: end it now rather than after its time-out.
+        std::lock_guard live(liveMutex_);
+        if (session_)
+            session_->stop();
+    }
     std::lock_guard lock(linkMutex_);
+    --closesWaiting_;
     const bool wasOpen = openedAs_.has_value();
-    session_.reset();
+    setSession(nullptr);
     openedAs_.reset();
     return succeeded(withResult(wasOpen ? WG_RESULT_OK : WG_RESULT_PORT_NOT_OPEN));
 }
@@ -161,17 +186,17 @@ Reply Library::onLink(const SessionCall& call) {
         return withResult(WG_RESULT_BUSY);
     ThreadBusyScope busy;
     std::lock_guard lock(linkMutex_);
-    if (!openedAs_)
+    if (!openedAs_ || closesWaiting_ > 0)
         return withResult(WG_RESULT_PORT_NOT_OPEN);
     if (!session_ || session_->lost()) {
         // The cable was pulled or the far end restarted: try the same port again.
-        session_.reset();
+        setSession(nullptr);
         auto session = openSession(*openedAs_);
         if (!session) {
             note("opening the lost link again failed: " + session.reason());
             return withResult(WG_RESULT_WRITE_ERROR);
         }
-        session_ = std::move(*session);
+        setSession(std::move(*session));
     }
     session_->setTiming(timing());
     Reply reply = call(*session_);
@@ -240,9 +265,9 @@ void Library::download(const char* file, const char* port, std::int32_t baud,
     Session* session = nullptr;
     if (openedAs_ && openedAs_->target == link->target) {
         if (!session_ || session_->lost()) {
-            session_.reset();
+            setSession(nullptr);
             if (auto reopened = openSession(*openedAs_))
-                session_ = std::move(*reopened);
+                setSession(std::move(*reopened));
         }
         session = session_.get();
     } else {

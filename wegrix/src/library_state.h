@@ -12,6 +12,7 @@
 #include "session.h"
 #include "wegrix.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,12 @@ private:
     Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
     Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
     void note(const std::string& text);
+    // Replaces the open link's session; the old one is stopped and retired.
+    // With linkMutex_ held.
+    void setSession(std::unique_ptr<Session> next);
+    // Destroys a stopped session, or keeps it until its reader thread is out
+    // of the report callback it was in. With linkMutex_ held.
+    void retire(std::unique_ptr<Session> old);
 
     mutable std::mutex configMutex_; // settings and callbacks
     Timing timing_;
@@ -78,9 +85,14 @@ private:
     std::int32_t commMode_ = WG_MODE_SERIAL;
     std::string usbDevice_;
 
-    std::mutex linkMutex_; // one device call at a time; guards what follows
-    std::unique_ptr<Session> session_;
+    std::mutex linkMutex_;               // one device call at a time; guards what follows
+    std::unique_ptr<Session> session_;   // changed with liveMutex_ held as well
     std::optional<LinkTarget> openedAs_; // what __Open opened, to open again after a loss
+    std::vector<std::unique_ptr<Session>> retired_; // stopped, a callback still running
+
+    // Lets __Close stop the session while another thread's call holds linkMutex_.
+    std::mutex liveMutex_;
+    std::atomic<int> closesWaiting_{0};
 };
 
 // Sets the thread's result code and says whether it is success.

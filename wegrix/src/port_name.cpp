@@ -1,9 +1,13 @@
 #include "port_name.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace wegrix {
 
@@ -48,6 +52,56 @@ std::optional<std::string> nonEmpty(const EnvLookup& env, const char* name) {
     return v;
 }
 
+// Closes a descriptor when the reading is done, however it ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+Expected<std::optional<std::string>> readAliasFile(const std::string& path) {
+    using NoAlias = std::optional<std::string>;
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return NoAlias();
+        return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+    if (!S_ISREG(info.st_mode))
+        return Failure{"the alias file " + path + " is not a regular file"};
+
+    std::string text;
+    char buffer[1024];
+    while (text.find('\n') == std::string::npos && text.size() <= kMaxAliasLineBytes) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string line = text.substr(0, text.find('\n'));
+    if (line.size() > kMaxAliasLineBytes)
+        return Failure{"the first line of the alias file " + path + " is longer than " +
+                       std::to_string(kMaxAliasLineBytes) + " bytes"};
+    return NoAlias(line);
+}
+
 } // namespace
 
 Expected<PortTarget> parsePortTarget(std::string_view raw) {
@@ -75,7 +129,10 @@ Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias)
         return parsePortTarget(name);
 
     const std::string comName = "COM" + std::to_string(*number);
-    if (auto content = alias ? alias(comName) : std::nullopt) {
+    auto found = alias ? alias(comName) : Expected<std::optional<std::string>>(std::nullopt);
+    if (!found)
+        return Failure{"the alias of " + comName + ": " + found.reason()};
+    if (const auto& content = *found) {
         const std::string line = content->substr(0, content->find('\n'));
         if (trim(line).empty())
             return Failure{"the alias of " + comName + " names no port"};
@@ -98,15 +155,11 @@ std::optional<std::string> aliasFolder(const EnvLookup& env) {
 }
 
 AliasLookup aliasFilesIn(std::optional<std::string> folder) {
-    return [folder = std::move(folder)](const std::string& comName) -> std::optional<std::string> {
+    return [folder = std::move(folder)](
+               const std::string& comName) -> Expected<std::optional<std::string>> {
         if (!folder)
-            return std::nullopt;
-        std::ifstream in(*folder + "/" + comName);
-        if (!in)
-            return std::nullopt;
-        std::string line;
-        std::getline(in, line);
-        return line;
+            return std::optional<std::string>();
+        return readAliasFile(*folder + "/" + comName);
     };
 }
 

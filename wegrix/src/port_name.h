@@ -29,9 +29,14 @@ using PortTarget = std::variant<DevicePort, TcpPort>;
 
 // Reads an environment variable; nullopt when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-// The alias file of a COM name ("COM3"); nullopt when there is none. Its
-// first line names the port.
-using AliasLookup = std::function<std::optional<std::string>(const std::string& comName)>;
+// The alias file of a COM name ("COM3"): its first line, which names the port;
+// nullopt when there is no such file; a failure when the file is there but
+// cannot serve (not a regular file, unreadable, a first line too long).
+using AliasLookup = std::function<Expected<std::optional<std::string>>(const std::string& comName)>;
+
+// An alias names one port on one short line; a longer first line is refused
+// without reading further.
+inline constexpr std::size_t kMaxAliasLineBytes = 4096;
 
 // A device path or HOST:PORT; COM names are not looked up here.
 Expected<PortTarget> parsePortTarget(std::string_view name);
@@ -43,7 +48,9 @@ Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias
 // when none of the three is set.
 std::optional<std::string> aliasFolder(const EnvLookup& env);
 
-// Alias files in `folder` (nullopt: no folder, so no aliases).
+// Alias files in `folder` (nullopt: no folder, so no aliases). A file is opened
+// without blocking and read only when it is a regular file (a FIFO or a device
+// there would hold __Open forever or feed it without end).
 AliasLookup aliasFilesIn(std::optional<std::string> folder);
 
 // The process environment and the alias files on disk.

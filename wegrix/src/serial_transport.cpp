@@ -88,13 +88,22 @@ Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int bau
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Failure{errorText("cannot open " + path)};
+    // The settings as we found them, to be put back when the link closes.
+    termios original{};
+    const bool haveOriginal = ::isatty(fd) && ::tcgetattr(fd, &original) == 0;
     auto ok = configure(fd, path, baud);
     if (!ok) {
+        if (haveOriginal) {
+            ::tcsetattr(fd, TCSANOW, &original);
+            ::ioctl(fd, TIOCNXCL);
+        }
         ::close(fd);
         return Failure{ok.reason()};
     }
-    return std::unique_ptr<Transport>(
-        std::make_unique<FdTransport>(fd, FdTransport::Kind::Tty, path));
+    auto transport = std::make_unique<FdTransport>(fd, FdTransport::Kind::Tty, path);
+    if (haveOriginal)
+        transport->restoreOnClose(original);
+    return std::unique_ptr<Transport>(std::move(transport));
 }
 
 } // namespace wegrix

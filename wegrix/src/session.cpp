@@ -35,6 +35,22 @@ void Session::close() {
         reader_.join();
 }
 
+bool Session::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+    bool callbackRunning = false;
+    {
+        std::lock_guard lock(deliveryMutex_);
+        stopping_ = true;
+        callbackRunning = delivering_;
+    }
+    transport_->close();
+    return !callbackRunning;
+}
+
 void Session::setTiming(const Timing& timing) {
     std::lock_guard lock(mutex_);
     timing_ = timing;
@@ -47,7 +63,7 @@ Timing Session::timing() const {
 
 bool Session::lost() const {
     std::lock_guard lock(mutex_);
-    return lost_;
+    return lost_ || stopped_;
 }
 
 std::uint8_t Session::nextSeq() {
@@ -73,6 +89,8 @@ Session::Exchange Session::exchange(const wire::Message& message, const Pending&
                                     const Timing& timing) {
     {
         std::lock_guard lock(mutex_);
+        if (stopped_)
+            return {Outcome::Stopped, {}};
         if (lost_)
             return {Outcome::Lost, {}};
         pending_ = expect;
@@ -92,7 +110,7 @@ Session::Exchange Session::exchange(const wire::Message& message, const Pending&
 
     std::unique_lock lock(mutex_);
     const bool done = changed_.wait_until(lock, Clock::now() + wait, [&] {
-        return lost_ || pending_->answer || pending_->line || pending_->nak;
+        return lost_ || stopped_ || pending_->answer || pending_->line || pending_->nak;
     });
     Exchange result{Outcome::Timeout, std::move(*pending_)};
     pending_.reset();
@@ -102,6 +120,8 @@ Session::Exchange Session::exchange(const wire::Message& message, const Pending&
         result.outcome = Outcome::Line;
     else if (result.pending.nak)
         result.outcome = Outcome::Nak;
+    else if (stopped_)
+        result.outcome = Outcome::Stopped;
     else if (lost_)
         result.outcome = Outcome::Lost;
     if (!done) {
@@ -161,6 +181,9 @@ Reply Session::request(wire::Command command, std::span<const std::uint8_t> payl
             case Outcome::Line:
                 reply.code = WG_RESULT_WRITE_ERROR;
                 break;
+            case Outcome::Stopped:
+                reply.code = WG_RESULT_PORT_NOT_OPEN;
+                break;
             }
             if (!repeat || lastAttempt)
                 break;
@@ -205,6 +228,9 @@ Reply Session::askLine(std::string_view text) {
         case Outcome::Timeout:
             reply.code = WG_RESULT_TIMEOUT;
             break;
+        case Outcome::Stopped:
+            reply.code = WG_RESULT_PORT_NOT_OPEN;
+            break;
         default:
             reply.code = WG_RESULT_WRITE_ERROR;
             break;
@@ -224,6 +250,18 @@ void Session::deliver(const DeviceReport& report) {
     }
 }
 
+void Session::deliverUnsolicited(const DeviceReport& report) {
+    {
+        std::lock_guard lock(deliveryMutex_);
+        if (stopping_)
+            return;
+        delivering_ = true;
+    }
+    deliver(report);
+    std::lock_guard lock(deliveryMutex_);
+    delivering_ = false;
+}
+
 void Session::readLoop() {
     std::array<std::uint8_t, 4096> buffer;
     std::vector<DeviceReport> unsolicited;
@@ -240,6 +278,7 @@ void Session::readLoop() {
             std::lock_guard lock(mutex_);
             lost_ = true;
             changed_.notify_all();
+            readerFinished_ = true;
             return;
         }
         if (got.status == ReadStatus::Timeout) {
@@ -266,7 +305,7 @@ void Session::readLoop() {
         while (auto message = parser_.next()) {
             handle(std::move(*message), unsolicited);
             for (const auto& r : unsolicited)
-                deliver(r);
+                deliverUnsolicited(r);
             unsolicited.clear();
         }
     }

@@ -11,6 +11,9 @@
 //  - Reports with sequence 0, and weight lines no call waits for, go to the
 //    sink on the reader thread as they arrive.
 //  - The sink runs with the thread marked busy (see call_context.h).
+//  - stop() ends the link at once from any thread: a waiting call fails, and
+//    no report is delivered after it, but a stream report already being
+//    delivered on the reader thread is not waited for.
 #pragma once
 
 #include "protocol/commands.h"
@@ -19,6 +22,7 @@
 #include "trace.h"
 #include "transport.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -76,12 +80,19 @@ public:
     // Sends a text command and takes the next text line as its answer ("R").
     Reply askLine(std::string_view text);
 
-    // The link went away under the session (peer closed, device unplugged).
+    // The link went away under the session (peer closed, device unplugged) or
+    // was stopped.
     bool lost() const;
     const std::string& portName() const { return transport_->name(); }
     int baud() const { return baud_; }
     // Ends the link and joins the reader thread. Not from inside a report.
     void close();
+    // Ends the link without waiting: the call waiting for an answer ends with
+    // WG_RESULT_PORT_NOT_OPEN, and no further report reaches the sink. False
+    // while a report callback still runs on the reader thread; the session
+    // must then be kept until readerFinished().
+    bool stop();
+    bool readerFinished() const { return readerFinished_; }
 
 private:
     struct Pending {
@@ -94,7 +105,7 @@ private:
         std::optional<std::uint8_t> nak;
         bool damaged = false;
     };
-    enum class Outcome { Answer, Line, Nak, Timeout, WriteFailed, Lost };
+    enum class Outcome { Answer, Line, Nak, Timeout, WriteFailed, Lost, Stopped };
     struct Exchange {
         Outcome outcome;
         Pending pending;
@@ -106,6 +117,8 @@ private:
     void readLoop();
     void handle(wire::Message message, std::vector<DeviceReport>& unsolicited);
     void deliver(const DeviceReport& report);
+    // On the reader thread: delivers unless the session was stopped.
+    void deliverUnsolicited(const DeviceReport& report);
     void note(const std::string& text);
 
     std::unique_ptr<Transport> transport_;
@@ -121,6 +134,12 @@ private:
     std::optional<Pending> pending_;
     Timing timing_;
     bool lost_ = false;
+    bool stopped_ = false;
+
+    std::mutex deliveryMutex_; // guards what follows: stop() against the reader's deliveries
+    bool delivering_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> readerFinished_{false};
 
     wire::FrameParser parser_; // reader thread only
     std::thread reader_;
