@@ -1,6 +1,7 @@
 #include "opbox/app/simulator.h"
 
 #include "opbox/frontend/control_channel.h"
+#include "opbox/frontend/control_lines.h"
 #include "opbox/frontend/fault_injector.h"
 #include "opbox/frontend/front_end.h"
 #include "opbox/frontend/output_queue.h"
@@ -66,8 +67,9 @@ constexpr int kMaxPollMs = 100;
 
 class Process {
 public:
-    Process(const SimOptions& o, NonVolatile nv)
-        : options_(o), box_(std::move(nv), o.seed), out_(o.baud),
+    Process(const SimOptions& o, std::optional<StateFile> state)
+        : options_(o), state_(std::move(state)),
+          box_(state_ ? state_->loaded() : factoryDefaults(), o.seed), out_(o.baud),
           faults_(out_, o.seed * 2654435761u + 1), frontEnd_(box_, faults_, nowUs()),
           control_(box_, frontEnd_, faults_) {
         if (o.city)
@@ -78,6 +80,8 @@ public:
         box_.setToday(today());
         box_.powerOn();
         savedRevision_ = box_.nvRevision();
+        if (state_)
+            frontEnd_.setNonVolatileStore([this](const NonVolatile& nv) { return keep(nv); });
     }
 
     bool open(std::string& why);
@@ -91,9 +95,12 @@ private:
     bool writeHost(std::int64_t now);
     bool readControl(std::int64_t now);
     void afterControl(std::int64_t now);
+    bool keep(const NonVolatile& nv);
     void saveIfChanged();
+    int exitCode() const;
 
     const SimOptions& options_;
+    std::optional<StateFile> state_;
     OpBoxModel box_;
     OutputQueue out_;
     FaultInjector faults_;
@@ -103,9 +110,13 @@ private:
     std::optional<PtyPort> pty_;
     std::optional<AliasFile> alias_;
     UniqueFd client_;
-    std::string controlBuffer_;
+    ControlLineReader controlLines_;
     bool quit_ = false;
     std::uint64_t savedRevision_ = 0;
+    // A failed write of the state file is said once on stderr (until one
+    // succeeds again) and makes the exit code 1.
+    bool saveFailing_ = false;
+    bool lostChanges_ = false;
 };
 
 bool Process::open(std::string& why) {
@@ -146,8 +157,10 @@ bool Process::open(std::string& why) {
         }
         alias_.emplace(std::move(*alias));
     }
-    if (!options_.stateFile.empty()) {
-        if (!saveStateFile(options_.stateFile, box_.nonVolatile(), why))
+    // A state file is written only when something changed: a missing one is
+    // created now, an existing one is left as it is.
+    if (state_ && !state_->existed()) {
+        if (!state_->save(box_.nonVolatile(), why))
             return false;
     }
     // Everything the host may use exists before the ready line.
@@ -221,14 +234,13 @@ bool Process::readControl(std::int64_t now) {
         return errno == EAGAIN || errno == EINTR;
     if (n == 0)
         return false; // end of stdin: quit
-    controlBuffer_.append(buf, std::size_t(n));
-    for (auto eol = controlBuffer_.find('\n'); eol != std::string::npos;
-         eol = controlBuffer_.find('\n')) {
-        std::string line = controlBuffer_.substr(0, eol);
-        controlBuffer_.erase(0, eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const auto result = control_.execute(line, now);
+    controlLines_.append(std::string_view(buf, std::size_t(n)));
+    while (auto line = controlLines_.next()) {
+        if (line->tooLong) {
+            say("error control line longer than " + std::to_string(kMaxControlLine) + " bytes");
+            continue;
+        }
+        const auto result = control_.execute(line->text, now);
         // The reply comes when the command has taken effect, a dropped link included.
         afterControl(now);
         say(result.reply);
@@ -257,14 +269,31 @@ void Process::afterControl(std::int64_t now) {
         {{"transport", "pty"}, {"link", pty_->link()}, {"slave", pty_->slaveName()}});
 }
 
-void Process::saveIfChanged() {
-    if (options_.stateFile.empty() || box_.nvRevision() == savedRevision_)
-        return;
+bool Process::keep(const NonVolatile& nv) {
     std::string why;
-    if (saveStateFile(options_.stateFile, box_.nonVolatile(), why))
+    if (state_->save(nv, why)) {
         savedRevision_ = box_.nvRevision();
-    else
-        std::cerr << "opbox-sim: " << why << '\n';
+        saveFailing_ = false;
+        return true;
+    }
+    lostChanges_ = true;
+    if (!saveFailing_)
+        std::cerr << "opbox-sim: " << why << "; changes to the parameters are refused\n";
+    saveFailing_ = true;
+    return false;
+}
+
+void Process::saveIfChanged() {
+    if (state_ && box_.nvRevision() != savedRevision_)
+        keep(box_.nonVolatile());
+}
+
+int Process::exitCode() const {
+    if (!lostChanges_)
+        return 0;
+    std::cerr << "opbox-sim: changes to the parameters were lost: " << options_.stateFile
+              << " could not be written\n";
+    return 1;
 }
 
 int Process::loop() {
@@ -325,23 +354,23 @@ int Process::loop() {
         }
     }
     saveIfChanged();
-    return 0;
+    return exitCode();
 }
 
 } // namespace
 
 int runSimulator(const SimOptions& options) {
     installSignalHandlers();
-    NonVolatile nv = factoryDefaults();
+    std::optional<StateFile> state;
     if (!options.stateFile.empty()) {
-        auto loaded = loadStateFile(options.stateFile);
+        auto loaded = StateFile::open(options.stateFile);
         if (!loaded) {
             std::cerr << "opbox-sim: " << loaded.error() << '\n';
             return 1;
         }
-        nv = std::move(*loaded);
+        state.emplace(std::move(*loaded));
     }
-    Process process(options, std::move(nv));
+    Process process(options, std::move(state));
     std::string why;
     if (!process.open(why)) {
         std::cerr << "opbox-sim: " << why << '\n';

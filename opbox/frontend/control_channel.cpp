@@ -76,6 +76,8 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
         nlohmann::json j = describe(box_);
         j["link"] = frontEnd_.describe();
         j["link"].update(linkInfo_);
+        j["link"]["tx_dropped"] = faults_.output().droppedMessages();
+        j["link"]["tx_dropped_bytes"] = faults_.output().droppedBytes();
         j["faults"] = faults_.describe();
         return ok(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }

@@ -14,7 +14,9 @@ void FaultInjector::loseAnswers(int n) {
 }
 
 void FaultInjector::injectGarbage(int n, std::int64_t nowUs) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(0, n)));
+    // Noise on the line takes what room the transmit buffer has.
+    std::vector<std::uint8_t> bytes(
+        std::min(static_cast<std::size_t>(std::max(0, n)), out_.room()));
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>(rng_.bits());
     schedule(std::move(bytes), nowUs);
@@ -64,7 +66,7 @@ void FaultInjector::send(std::vector<std::uint8_t> bytes, OutKind kind, std::int
 }
 
 void FaultInjector::schedule(std::vector<std::uint8_t> bytes, std::int64_t releaseUs) {
-    if (bytes.empty())
+    if (bytes.empty() || !out_.admit(bytes.size()))
         return;
     if (dribbleMs_ <= 0) {
         lastReleaseUs_ = std::max(lastReleaseUs_, releaseUs);

@@ -44,6 +44,7 @@ public:
 
     // Bytes still waiting for the line.
     std::size_t backlog() const { return out_.pendingBytes(); }
+    const OutputQueue& output() const { return out_; }
 
     nlohmann::json describe() const;
 

@@ -247,8 +247,30 @@ void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
         answer(f, Status::InvalidCommand, {}, nowUs);
         return;
     }
-    execute(f, nowUs);
+    executeKept(f, nowUs);
     syncStream(nowUs);
+}
+
+void FrontEnd::executeKept(const wire::Frame& f, std::int64_t nowUs) {
+    // A data block goes to flash, never to the parameters.
+    if (!store_ || Command(f.cmd) == Command::BootWrite) {
+        execute(f, nowUs);
+        return;
+    }
+    const OpBoxModel before = box_;
+    const FrontEndStats statsBefore = stats_;
+    held_.emplace();
+    execute(f, nowUs);
+    auto held = std::move(*held_);
+    held_.reset();
+    if (box_.nvRevision() != before.nvRevision() && !store_(box_.nonVolatile())) {
+        box_ = before;
+        stats_ = statsBefore;
+        answer(f, Status::InvalidCommand, {}, nowUs);
+        return;
+    }
+    for (auto& h : held)
+        faults_.send(std::move(h.bytes), h.kind, nowUs);
 }
 
 // ---------------------------------------------------------------- requests
@@ -469,7 +491,11 @@ void FrontEnd::sendFrame(std::uint8_t seq, std::uint8_t cmd, std::vector<std::ui
                          OutKind kind, std::int64_t nowUs) {
     if (!attached_)
         return;
-    faults_.send(wire::encodeFrame({seq, cmd, std::move(payload)}), kind, nowUs);
+    auto bytes = wire::encodeFrame({seq, cmd, std::move(payload)});
+    if (held_)
+        held_->push_back({std::move(bytes), kind});
+    else
+        faults_.send(std::move(bytes), kind, nowUs);
 }
 
 void FrontEnd::answer(const wire::Frame& request, Status s, std::span<const std::uint8_t> data,

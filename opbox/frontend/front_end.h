@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -23,6 +24,9 @@ inline constexpr std::int64_t kInterByteGapUs = 50'000;
 // A streamed report is skipped while this much output still waits: a box whose
 // line is slower than its report rate drops reports rather than queueing them.
 inline constexpr std::size_t kMaxStreamBacklog = 512;
+
+// Keeps the non-volatile parameters (the EEPROM write); false when it failed.
+using NonVolatileStore = std::function<bool(const NonVolatile&)>;
 
 struct FrontEndStats {
     std::uint64_t requests = 0;
@@ -51,6 +55,11 @@ public:
     // When advance() next has something to do.
     std::int64_t nextWakeUs() const;
 
+    // A request that changes the non-volatile parameters is answered only
+    // once the store has kept them. When it fails the request is undone and
+    // refused with status 3, as by a box whose EEPROM write fails.
+    void setNonVolatileStore(NonVolatileStore store) { store_ = std::move(store); }
+
     // Power cycle from the control channel; the box announces it.
     void powerCycle(std::int64_t nowUs);
 
@@ -61,6 +70,7 @@ public:
 private:
     void pushByte(std::uint8_t b, std::int64_t nowUs);
     void onFrame(const wire::Frame& f, std::int64_t nowUs);
+    void executeKept(const wire::Frame& f, std::int64_t nowUs);
     void onText(const std::string& line, std::int64_t nowUs);
     void execute(const wire::Frame& f, std::int64_t nowUs);
     void answer(const wire::Frame& request, Status s, std::span<const std::uint8_t> data,
@@ -92,6 +102,13 @@ private:
     bool streamBoot_ = false;
     bool attached_ = false;
     FrontEndStats stats_;
+    NonVolatileStore store_;
+    // Output of a request held until its parameters are kept.
+    struct HeldOutput {
+        std::vector<std::uint8_t> bytes;
+        OutKind kind;
+    };
+    std::optional<std::vector<HeldOutput>> held_;
 };
 
 // The weight as text, as WeightText answers it: the value right-aligned in 8

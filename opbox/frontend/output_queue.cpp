@@ -18,6 +18,14 @@ void OutputQueue::setBaud(int baud) {
     byteUs_ = baud_ > 0 ? 10e6 / baud_ : 0.0;
 }
 
+bool OutputQueue::admit(std::size_t n) {
+    if (n <= room())
+        return true;
+    ++droppedMessages_;
+    droppedBytes_ += n;
+    return false;
+}
+
 void OutputQueue::push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs) {
     if (bytes.empty())
         return;

@@ -1,6 +1,8 @@
 // Bytes waiting to go on the line, each chunk with the earliest time it may
 // leave, paced at the line's baud rate (10 bit times per byte). Chunks leave in
-// order: a held chunk holds everything behind it, as on a real UART.
+// order: a held chunk holds everything behind it, as on a real UART. Like a
+// UART's transmit buffer it is small: a message that does not fit is dropped
+// whole (and counted), so a host that floods the box costs it no memory.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,9 @@
 
 namespace opbox {
 
+// Bytes that may wait for the line at once.
+inline constexpr std::size_t kOutputQueueCapacity = 4096;
+
 class OutputQueue {
 public:
     // baud 0 = no pacing: bytes leave as fast as the transport takes them.
@@ -19,6 +24,12 @@ public:
 
     void setBaud(int baud);
     int baud() const { return baud_; }
+    // Whether a message of n bytes fits now; a refused one is counted as dropped.
+    bool admit(std::size_t n);
+    std::size_t room() const {
+        return pending_ < kOutputQueueCapacity ? kOutputQueueCapacity - pending_ : 0;
+    }
+    // Queues bytes that admit() let in.
     void push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs);
     // The bytes that may be written now (possibly none).
     std::span<const std::uint8_t> ready(std::int64_t nowUs) const;
@@ -27,6 +38,8 @@ public:
     // When ready() can next give bytes; nullopt when nothing waits.
     std::optional<std::int64_t> nextReadyUs(std::int64_t nowUs) const;
     std::size_t pendingBytes() const { return pending_; }
+    std::uint64_t droppedMessages() const { return droppedMessages_; }
+    std::uint64_t droppedBytes() const { return droppedBytes_; }
     void clear();
 
 private:
@@ -42,6 +55,8 @@ private:
     double lineFreeUs_ = 0; // when the last byte handed over has left the line
     std::deque<Chunk> chunks_;
     std::size_t pending_ = 0;
+    std::uint64_t droppedMessages_ = 0;
+    std::uint64_t droppedBytes_ = 0;
 };
 
 } // namespace opbox

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace opbox {
 
@@ -43,7 +44,7 @@ std::optional<FirmwareVersion> findVersionMarker(std::span<const std::uint8_t> i
         const auto y = number(date.substr(0, 4));
         const auto m = number(date.substr(5, 2));
         const auto d = number(date.substr(8, 2));
-        if (!y || !m || !d || *m < 1 || *m > 12 || *d < 1 || *d > 31)
+        if (!y || !m || !d || !CivilDate{*y, *m, *d}.valid())
             continue;
         return FirmwareVersion{std::string(version), CivilDate{*y, *m, *d}};
     }
@@ -72,12 +73,14 @@ wire::Status Bootloader::write(std::uint32_t address, std::span<const std::uint8
 
 Bootloader::Outcome Bootloader::finish(std::uint32_t length, std::uint32_t crc) {
     active_ = false;
+    // The programme is in flash now; the bootloader keeps no copy of it.
+    std::vector<std::uint8_t> image = std::exchange(image_, {});
     if (length > kMaxImage)
         return {wire::Status::InvalidData, std::nullopt};
-    image_.resize(length, kErased);
-    if (wire::crc32(image_) != crc)
+    image.resize(length, kErased);
+    if (wire::crc32(image) != crc)
         return {wire::Status::ChecksumError, std::nullopt};
-    return {wire::Status::Ok, findVersionMarker(image_)};
+    return {wire::Status::Ok, findVersionMarker(image)};
 }
 
 } // namespace opbox

@@ -11,8 +11,9 @@ namespace opbox {
 class OpBoxModel;
 
 nlohmann::json toJson(const NonVolatile& nv);
-// Missing keys keep their factory defaults. Throws std::invalid_argument with
-// a readable reason for a wrong type or a value outside its table.
+// Missing keys keep their factory defaults; unknown keys are ignored. Throws
+// std::invalid_argument naming the field for a wrong type or a value outside
+// its range; nothing is converted that does not fit.
 NonVolatile nonVolatileFromJson(const nlohmann::json& j);
 
 // Everything the box is and shows at this moment.

@@ -1,9 +1,11 @@
 #include "opbox/transport/alias_file.h"
 
+#include "opbox/transport/file_replace.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -13,17 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool writeAtomically(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            return false;
-    }
+// An alias file holds one short line.
+constexpr std::size_t kMaxAliasBytes = 4096;
+
+bool writeAlias(const std::string& path, const std::string& text, std::string& why) {
+    return replaceFile(path, text, LinkPolicy::ReplaceLink, why);
+}
+
+// The folder is the user's own: created 0700 (its parents as usual).
+bool makeAliasDirectory(const fs::path& dir) {
     std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    if (dir.has_parent_path())
+        fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST)
+        return fs::is_directory(dir, ec);
+    return false;
 }
 
 } // namespace
@@ -45,11 +51,10 @@ Expected<AliasFile> AliasFile::publish(const std::string& name, const std::strin
     if (!validAliasName(name))
         return Expected<AliasFile>::failure("--alias wants COM1..COM9, got '" + name + "'");
     const std::string dir = aliasDirectory();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     const std::string path = dir + "/" + name;
-    if (ec || !writeAtomically(path, target + "\n"))
-        return Expected<AliasFile>::failure("cannot write the alias file " + path);
+    std::string why = "cannot create the folder " + dir;
+    if (!makeAliasDirectory(dir) || !writeAlias(path, target + "\n", why))
+        return Expected<AliasFile>::failure("cannot write the alias file " + path + ": " + why);
     return AliasFile(path, target);
 }
 
@@ -57,18 +62,17 @@ AliasFile::AliasFile(AliasFile&& other) noexcept
     : path_(std::exchange(other.path_, {})), target_(std::move(other.target_)) {}
 
 void AliasFile::retarget(const std::string& target) {
-    if (!path_.empty() && writeAtomically(path_, target + "\n"))
+    std::string why;
+    if (!path_.empty() && writeAlias(path_, target + "\n", why))
         target_ = target;
 }
 
 AliasFile::~AliasFile() {
     if (path_.empty())
         return;
-    std::ifstream in(path_);
-    std::string first;
-    std::getline(in, first);
+    auto file = readSmallFile(path_, kMaxAliasBytes);
     // Another simulator may have published the same name since.
-    if (first == target_)
+    if (file && file->text.substr(0, file->text.find('\n')) == target_)
         ::unlink(path_.c_str());
 }
 

@@ -1,47 +1,42 @@
 #include "opbox/transport/state_file.h"
 
 #include "opbox/model/state_json.h"
+#include "opbox/transport/file_replace.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace opbox {
 
-Expected<NonVolatile> loadStateFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        return factoryDefaults();
-    std::ifstream in(path);
-    if (!in) {
-        return Expected<NonVolatile>::failure("cannot read " + path + ": " + std::strerror(errno));
-    }
+namespace {
+
+// A state file is a few KiB; anything far larger is not one.
+constexpr std::size_t kMaxStateFileBytes = 1 << 20;
+
+} // namespace
+
+Expected<StateFile> StateFile::open(const std::string& path) {
+    auto file = readSmallFile(path, kMaxStateFileBytes);
+    if (!file)
+        return Expected<StateFile>::failure(file.error());
+    if (file->missing)
+        return StateFile(path, nlohmann::json::object(), factoryDefaults(), false);
     try {
-        return nonVolatileFromJson(nlohmann::json::parse(in));
+        auto document = nlohmann::json::parse(file->text);
+        NonVolatile nv = nonVolatileFromJson(document);
+        return StateFile(path, std::move(document), std::move(nv), true);
     } catch (const std::exception& e) {
-        return Expected<NonVolatile>::failure(path + " is not a usable state file: " + e.what());
+        return Expected<StateFile>::failure(path + " is not a usable state file: " + e.what());
     }
 }
 
-bool saveStateFile(const std::string& path, const NonVolatile& nv, std::string& why) {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << toJson(nv).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        if (!out.flush()) {
-            why = "cannot write " + tmp;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        why = "cannot replace " + path + ": " + ec.message();
+bool StateFile::save(const NonVolatile& nv, std::string& why) {
+    nlohmann::json document = document_;
+    document.update(toJson(nv));
+    const std::string text =
+        document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!replaceFile(path_, text, LinkPolicy::WriteTarget, why))
         return false;
-    }
+    document_ = std::move(document);
     return true;
 }
 

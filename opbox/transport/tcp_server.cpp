@@ -22,6 +22,10 @@ Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
         return Expected<TcpServer>::failure("--tcp wants HOST:PORT, got '" + hostPort + "'");
     const std::string host = hostPort.substr(0, colon);
     const std::string port = hostPort.substr(colon + 1);
+    // The resolver would take 99999 modulo 65536 and an empty port as "any".
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
+        return Expected<TcpServer>::failure("--tcp wants a port 0..65535, got '" + hostPort + "'");
 
     addrinfo hints{};
     hints.ai_family = AF_INET;

@@ -28,6 +28,8 @@ TEST(Bootloader, VersionMarkerFoundAnywhereAndCheckedForShape) {
     EXPECT_FALSE(findVersionMarker(bytesOf("OPBOX-VERSION=13a7;DATE=2025-06-30")));
     EXPECT_FALSE(findVersionMarker(bytesOf("OPBOX-VERSION=1307;DATE=2025-13-30")));
     EXPECT_FALSE(findVersionMarker(bytesOf("OPBOX-VERSION=1307;DATE=2025-06")));
+    // The state file must take back whatever date the box adopts.
+    EXPECT_FALSE(findVersionMarker(bytesOf("OPBOX-VERSION=1307;DATE=2025-02-29")));
 }
 
 TEST(Bootloader, BlocksAreCheckedForSizeAndPlace) {

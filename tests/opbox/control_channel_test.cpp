@@ -1,4 +1,5 @@
 #include "opbox/frontend/control_channel.h"
+#include "opbox/frontend/control_lines.h"
 #include "opbox/model/gravity.h"
 
 #include <gtest/gtest.h>
@@ -87,4 +88,36 @@ TEST_F(ControlTest, PowerCycleResetsVolatileState) {
     box.loginFactory();
     EXPECT_EQ(run("power"), "ok power");
     EXPECT_FALSE(box.factoryMode());
+}
+
+TEST(ControlLines, LinesAreCutAndOverlongOnesRefusedWithBoundedMemory) {
+    using Line = ControlLineReader::Line;
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<Line> lines;
+    };
+    const std::string longest(kMaxControlLine, 'x');
+    const std::vector<Case> cases = {
+        {"two lines, CR dropped", "load 5\r\nstate\n", {{"load 5"}, {"state"}}},
+        {"no end yet", "load 5", {}},
+        {"longest line", longest + "\r\n", {{longest}}},
+        {"one byte over", longest + "x\nstate\n", {{"", true}, {"state"}}},
+        {"CR inside at the limit", longest + "\rx\n", {{"", true}}},
+    };
+    for (const auto& c : cases) {
+        ControlLineReader reader;
+        reader.append(c.input);
+        std::vector<Line> got;
+        while (auto l = reader.next())
+            got.push_back(*l);
+        EXPECT_EQ(got, c.lines) << c.what;
+    }
+    // Endless input without a newline is refused once its end comes.
+    ControlLineReader reader;
+    for (int i = 0; i < 1000; ++i)
+        reader.append(std::string(4096, 'z'));
+    EXPECT_FALSE(reader.next());
+    reader.append("\n");
+    EXPECT_EQ(reader.next(), (Line{"", true}));
 }

@@ -349,3 +349,46 @@ TEST_F(FrontEndTest, DownloadStopsTheStreamAndRestartsWithTheNewProgramme) {
     run(1000);
     EXPECT_EQ(countReports(kWeight), 10u);
 }
+
+TEST_F(FrontEndTest, AFloodOfRequestsCostsTheBoxNoMemory) {
+    // The host sends far faster than it reads: answers and NAKs beyond the
+    // transmit buffer are dropped whole, never queued without end.
+    Bytes damaged = wire::encodeFrame(request(7, Command::Connect, pw()));
+    damaged.back() ^= 0x01;
+    const Bytes identify = wire::encodeFrame(request(8, Command::IdentifyHardware));
+    for (int i = 0; i < 5000; ++i) {
+        fe.receive(damaged, now);
+        fe.receive(identify, now);
+    }
+    EXPECT_LE(out.pendingBytes(), kOutputQueueCapacity);
+    EXPECT_GT(out.droppedMessages(), 9000u);
+    EXPECT_EQ(fe.stats().naks, 5000u);
+    const auto fs = frames();
+    EXPECT_EQ(fs.size() + out.droppedMessages(), 10000u) << "every message sent or counted";
+    EXPECT_EQ(host.stats().crcErrors + host.stats().lengthErrors, 0u) << "no frame is cut";
+    EXPECT_EQ(statusOf(request(9, Command::Lock, pw())), wire::Status::Ok);
+}
+
+TEST_F(FrontEndTest, AChangeThatCannotBeKeptIsRefusedAndUndone) {
+    std::vector<NonVolatile> kept;
+    bool eepromWorks = false;
+    fe.setNonVolatileStore([&](const NonVolatile& nv) {
+        if (eepromWorks)
+            kept.push_back(nv);
+        return eepromWorks;
+    });
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    EXPECT_TRUE(kept.empty()) << "nothing non-volatile changed";
+    const Frame setUnit = request(2, Command::SetUnit, i32pw(6));
+    EXPECT_EQ(statusOf(setUnit), wire::Status::InvalidCommand);
+    EXPECT_EQ(box.nonVolatile().mainUnit, 0) << "the old value stays";
+    EXPECT_EQ(statusOf(request(3, Command::ChangeProtocol, {1})), wire::Status::Ok);
+    EXPECT_EQ(statusOf(request(4, Command::SwitchProtocol, {1})), wire::Status::InvalidCommand);
+    EXPECT_EQ(box.nonVolatile().powerOnProtocol, 3);
+    EXPECT_EQ(box.nvRevision(), 0u);
+    eepromWorks = true;
+    EXPECT_EQ(statusOf(setUnit), wire::Status::Ok);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].mainUnit, 6);
+    EXPECT_EQ(box.nonVolatile().mainUnit, 6);
+}

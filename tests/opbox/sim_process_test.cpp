@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,10 +36,10 @@ int msLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// opbox-sim with its stdin and stdout on pipes.
+// opbox-sim with its stdin and stdout on pipes (stderr to a file if given).
 class SimProcess {
 public:
-    explicit SimProcess(std::vector<std::string> args) {
+    explicit SimProcess(std::vector<std::string> args, const std::string& stderrPath = {}) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
             throw std::runtime_error("pipe");
@@ -48,6 +49,9 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (!stderrPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         args.insert(args.begin(), OPBOX_SIM_PATH);
         std::vector<char*> argv;
         for (auto& a : args)
@@ -156,6 +160,15 @@ std::vector<std::uint8_t> password() {
     return wire::PayloadWriter().text("480913").take();
 }
 
+std::string fileText(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int portOf(const std::string& ready) {
+    return std::stoi(ready.substr(ready.rfind(':') + 1));
+}
+
 constexpr std::uint8_t kWeight = static_cast<std::uint8_t>(wire::Report::Weight);
 
 } // namespace
@@ -226,4 +239,59 @@ TEST(SimProcess, ServesALoopbackClientUnderControlAndStopsCleanly) {
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(aliasDir / "COM7")) << "alias removed on SIGTERM";
     std::filesystem::remove_all(aliasDir);
+}
+
+TEST(SimProcess, RefusesAPortItWouldNotListenOnExactly) {
+    for (const char* address :
+         {"127.0.0.1:99999", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:80x"}) {
+        SimProcess sim({"--tcp", address});
+        EXPECT_EQ(sim.readLine(), std::nullopt) << address << " gave a ready line";
+        EXPECT_EQ(sim.stop(), 1) << address;
+    }
+}
+
+TEST(SimProcess, StateFileIsWrittenOnlyOnChangeAndAFailedWriteRefusesTheChange) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("opbox-sim-state-" + std::to_string(::getpid()));
+    const auto log =
+        fs::temp_directory_path() / ("opbox-sim-stderr-" + std::to_string(::getpid()) + ".log");
+    fs::create_directories(dir);
+    const auto state = dir / "box.json";
+    const std::string original = R"({"wind_level":2,"bay":"4"})";
+    std::ofstream(state) << original;
+    {
+        SimProcess sim({"--tcp", "127.0.0.1:0", "--state", state.string()});
+        ASSERT_TRUE(sim.readLine());
+        EXPECT_EQ(sim.command("quit"), "ok quit");
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(fileText(state), original) << "nothing changed, nothing written";
+    }
+    SimProcess sim({"--tcp", "127.0.0.1:0", "--state", state.string()}, log.string());
+    const auto ready = sim.readLine();
+    ASSERT_TRUE(ready);
+    Client host(portOf(*ready));
+    ASSERT_TRUE(host.connected());
+    fs::remove_all(dir); // the box's EEPROM fails
+    const auto setUnit = wire::PayloadWriter().i32(6).text("480913").take();
+    for (std::uint8_t seq : {1, 2}) {
+        host.send({seq, 0x0B, setUnit});
+        const auto answer = host.until([&](auto& f) { return f.seq == seq; });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, (wire::Frame{seq, 0x8B, {0x03}})) << "refused: the box cannot keep it";
+    }
+    const auto reply = sim.command("state");
+    ASSERT_TRUE(reply && reply->starts_with("ok {"));
+    const auto j = nlohmann::json::parse(reply->substr(3));
+    EXPECT_EQ(j["nonvolatile"]["main_unit"], 0) << "the old value stays";
+    EXPECT_EQ(j["nonvolatile"]["wind_level"], 2);
+    EXPECT_EQ(reply->find("480913"), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(sim.command("quit"), "ok quit");
+    EXPECT_EQ(sim.stop(), 1) << "changes were lost";
+    const std::string errors = fileText(log);
+    std::size_t refusals = 0;
+    for (auto at = errors.find("refused"); at != std::string::npos;
+         at = errors.find("refused", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u) << errors;
+    fs::remove(log);
 }

@@ -48,6 +48,27 @@ TEST(StateJson, UnusableStateIsRefusedWithItsReason) {
         {json{{"span", "big"}}, "type"},
         {json{{"firmware_date", "2025/1/1"}}, "yyyy-mm-dd"},
         {json::array(), "object"},
+        // Nothing is narrowed, wrapped or rounded on the way in.
+        {json{{"capacity_row", 4294967303u}}, "capacity_row"},
+        {json{{"capacity_row", 7.9}}, "capacity_row"},
+        {json{{"zero_ad", 99999999999}}, "zero_ad"},
+        {json{{"zero_ad", 1e30}}, "zero_ad"},
+        {json{{"span", 1e300}}, "span"},
+        {json{{"linearity", 7}}, "linearity"},
+        {json{{"actual_seal", {{"count", -1}, {"date", "2024-01-01"}}}}, "actual_seal.count"},
+        {json{{"certification_seal", {{"count", 1}}}}, "certification_seal"},
+        {json{{"firmware_date", "2024-99-99"}}, "firmware_date"},
+        {json{{"firmware_date", "2023-02-29"}}, "firmware_date"},
+        {json{{"firmware_version", "12a3"}}, "firmware_version"},
+        {json{{"hardware_id", std::string(256, 'H')}}, "hardware_id"},
+        {json{{"password", std::string("4809\0"
+                                       "13",
+                                       7)}},
+         "password"},
+        {json{{"temperature_compensation", 1}}, "temperature_compensation"},
+        {json{{"usage_city", 300}}, "usage_city"},
+        {json{{"temperature_points", {{{"temperature", 20}, {"zero_ad", 1e12}, {"span", 3e5}}}}},
+         "temperature_points[0].zero_ad"},
     };
     for (const auto& [j, word] : cases) {
         try {
@@ -57,6 +78,15 @@ TEST(StateJson, UnusableStateIsRefusedWithItsReason) {
             EXPECT_NE(std::string(e.what()).find(word), std::string::npos)
                 << j.dump() << ": " << e.what();
         }
+    }
+}
+
+TEST(StateJson, RefusalNeverShowsThePassword) {
+    try {
+        nonVolatileFromJson(json{{"password", std::string(40, '7')}});
+        ADD_FAILURE() << "a 40-byte password was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()).find("7777"), std::string::npos) << e.what();
     }
 }
 
@@ -70,4 +100,6 @@ TEST(StateJson, SnapshotShowsWorldBoxAndReading) {
     EXPECT_EQ(j["box"]["protocol"], 3);
     EXPECT_DOUBLE_EQ(j["reading"]["gross"].get<double>(), 2.5);
     EXPECT_EQ(j["nonvolatile"]["capacity_row"], 7);
+    EXPECT_EQ(j["nonvolatile"]["password_set"], true);
+    EXPECT_EQ(j.dump().find("480913"), std::string::npos) << "the password is never shown";
 }
