@@ -11,18 +11,18 @@
 
 namespace opbox {
 
-Expected<NonVolatile> loadStateFile(const std::string& path) {
+wire::Expected<NonVolatile> loadStateFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec)
         return factoryDefaults();
     std::ifstream in(path);
     if (!in) {
-        return Expected<NonVolatile>::failure("cannot read " + path + ": " + std::strerror(errno));
+        return wire::Failure{"cannot read " + path + ": " + std::strerror(errno)};
     }
     try {
         return nonVolatileFromJson(nlohmann::json::parse(in));
     } catch (const std::exception& e) {
-        return Expected<NonVolatile>::failure(path + " is not a usable state file: " + e.what());
+        return wire::Failure{path + " is not a usable state file: " + e.what()};
     }
 }
 

@@ -16,10 +16,10 @@ bool setNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
+wire::Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
     const auto colon = hostPort.rfind(':');
     if (colon == std::string::npos || colon == 0)
-        return Expected<TcpServer>::failure("--tcp wants HOST:PORT, got '" + hostPort + "'");
+        return wire::Failure{"--tcp wants HOST:PORT, got '" + hostPort + "'"};
     const std::string host = hostPort.substr(0, colon);
     const std::string port = hostPort.substr(colon + 1);
 
@@ -29,8 +29,7 @@ Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
-        return Expected<TcpServer>::failure("cannot resolve '" + hostPort +
-                                            "': " + ::gai_strerror(rc));
+        return wire::Failure{"cannot resolve '" + hostPort + "': " + ::gai_strerror(rc)};
     std::string why;
     for (addrinfo* a = found; a; a = a->ai_next) {
         UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
@@ -53,7 +52,7 @@ Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
                          std::string(ip) + ":" + std::to_string(ntohs(bound.sin_port)));
     }
     ::freeaddrinfo(found);
-    return Expected<TcpServer>::failure("cannot listen on " + hostPort + ": " + why);
+    return wire::Failure{"cannot listen on " + hostPort + ": " + why};
 }
 
 UniqueFd TcpServer::accept() {

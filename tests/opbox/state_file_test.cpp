@@ -46,7 +46,7 @@ TEST_F(StateFileTest, SavedParametersLoadBack) {
     const auto path = (dir / "box.json").string();
     ASSERT_TRUE(saveStateFile(path, nv, why)) << why;
     auto loaded = loadStateFile(path);
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.reason();
     EXPECT_EQ(*loaded, nv);
 }
 
@@ -55,6 +55,6 @@ TEST_F(StateFileTest, CorruptFileIsRefusedAndLeftAlone) {
     std::ofstream(path) << "{\"capacity_row\": 7,";
     auto loaded = loadStateFile(path.string());
     ASSERT_FALSE(loaded);
-    EXPECT_NE(loaded.error().find("bad.json"), std::string::npos) << loaded.error();
+    EXPECT_NE(loaded.reason().find("bad.json"), std::string::npos) << loaded.reason();
     EXPECT_EQ(read(path), "{\"capacity_row\": 7,");
 }

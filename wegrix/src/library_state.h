@@ -5,9 +5,9 @@
 #pragma once
 
 #include "download.h"
-#include "expected.h"
 #include "port_name.h"
 #include "protocol/commands.h"
+#include "protocol/expected.h"
 #include "protocol/payload.h"
 #include "session.h"
 #include "wegrix.h"
@@ -68,8 +68,8 @@ private:
     Reply onLink(const SessionCall& call);
     Timing timing() const;
     Callbacks callbacks() const;
-    Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
-    Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
+    wire::Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
+    wire::Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
     void note(const std::string& text);
 
     mutable std::mutex configMutex_; // settings and callbacks

@@ -50,10 +50,10 @@ std::optional<std::string> nonEmpty(const EnvLookup& env, const char* name) {
 
 } // namespace
 
-Expected<PortTarget> parsePortTarget(std::string_view raw) {
+wire::Expected<PortTarget> parsePortTarget(std::string_view raw) {
     const auto name = trim(raw);
     if (name.empty())
-        return Failure{"no port name given"};
+        return wire::Failure{"no port name given"};
     const bool isPath = name.find('/') != std::string_view::npos;
     const auto colon = name.rfind(':');
     if (isPath || colon == std::string_view::npos)
@@ -64,11 +64,12 @@ Expected<PortTarget> parsePortTarget(std::string_view raw) {
         host = host.substr(1, host.size() - 2);
     const auto port = parseNumber(name.substr(colon + 1), 65535);
     if (host.empty() || !port || *port == 0)
-        return Failure{"'" + std::string(name) + "' is not HOST:PORT with a port of 1 to 65535"};
+        return wire::Failure{"'" + std::string(name) +
+                             "' is not HOST:PORT with a port of 1 to 65535"};
     return PortTarget{TcpPort{std::string(host), static_cast<std::uint16_t>(*port)}};
 }
 
-Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias) {
+wire::Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias) {
     const auto name = trim(raw);
     const auto number = comNumber(name);
     if (!number)
@@ -78,10 +79,10 @@ Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias)
     if (auto content = alias ? alias(comName) : std::nullopt) {
         const std::string line = content->substr(0, content->find('\n'));
         if (trim(line).empty())
-            return Failure{"the alias of " + comName + " names no port"};
+            return wire::Failure{"the alias of " + comName + " names no port"};
         auto target = parsePortTarget(line);
         if (!target)
-            return Failure{"the alias of " + comName + ": " + target.reason()};
+            return wire::Failure{"the alias of " + comName + ": " + target.reason()};
         return target;
     }
     return PortTarget{DevicePort{"/dev/ttyS" + std::to_string(*number - 1)}};

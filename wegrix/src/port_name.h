@@ -3,7 +3,7 @@
 // falls back to the platform's serial device for that number.
 #pragma once
 
-#include "expected.h"
+#include "protocol/expected.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +34,10 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 using AliasLookup = std::function<std::optional<std::string>(const std::string& comName)>;
 
 // A device path or HOST:PORT; COM names are not looked up here.
-Expected<PortTarget> parsePortTarget(std::string_view name);
+wire::Expected<PortTarget> parsePortTarget(std::string_view name);
 
 // The full rule, with the alias folder behind `alias`.
-Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias);
+wire::Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias);
 
 // ${WEGRIX_ALIAS_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/wegrix/ports}; nullopt
 // when none of the three is set.
