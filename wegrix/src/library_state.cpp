@@ -183,13 +183,12 @@ Reply Library::request(wire::Command command, std::span<const std::uint8_t> payl
     return onLink([&](Session& s) { return s.request(command, payload); });
 }
 
-Reply Library::requestWithPassword(wire::Command command, wire::PayloadWriter payload,
-                                   const char* pw) {
-    const std::string_view password = pw ? std::string_view(pw) : std::string_view();
-    if (password.size() > wire::kMaxPassword)
-        return withResult(WG_RESULT_ILLEGAL_DATA);
-    payload.text(password);
-    return request(command, payload.data());
+Reply Library::call(wire::Command command, const wire::Request& fields) {
+    // A request the wire cannot carry is refused before the link is touched.
+    const auto payload = wire::encodeRequest(command, fields);
+    if (!payload)
+        return withResult(static_cast<std::int32_t>(payload.error()));
+    return request(command, *payload);
 }
 
 Reply Library::sendLine(std::string_view text) {
