@@ -54,7 +54,8 @@ TEST(Reports, DecodeVersionAndAllFifteenTemperaturePoints) {
 TEST(Reports, RefuseAPayloadOfTheWrongSize) {
     EXPECT_FALSE(decodeDeviceReport(reportFrame(wire::Report::CountryCode, {1, 0, 0})));
     EXPECT_FALSE(decodeDeviceReport(reportFrame(wire::Report::CountryCode, {1, 0, 0, 0, 0})));
-    EXPECT_FALSE(decodeDeviceReport(reportFrame(wire::Report::OpBoxInfo, std::vector<std::uint8_t>(20))));
+    EXPECT_FALSE(
+        decodeDeviceReport(reportFrame(wire::Report::OpBoxInfo, std::vector<std::uint8_t>(20))));
     EXPECT_FALSE(decodeDeviceReport({0, 0x81, {0}})) << "an answer is no report";
     const auto event = decodeDeviceReport(reportFrame(wire::Report::Event, {2, 0, 0, 0}));
     ASSERT_TRUE(event);
@@ -67,6 +68,10 @@ TEST(TraceText, DescribesRequestsAnswersReportsNaksAndLines) {
     EXPECT_EQ(describeMessage(wire::Frame{9, 0x85, {0, 3, 'O', 'P', '1'}}),
               "IdentifyHardwareAnswer seq=9 status=0 text=\"OP1\"");
     EXPECT_EQ(describeMessage(wire::Frame{4, 0x86, {6}}), "FrequencyAnswer seq=4 status=6");
+    EXPECT_EQ(describeMessage(wire::Frame{3, 0xB0, {0, 0x00, 0x02}}),
+              "BootEnterAnswer seq=3 status=0 value=512");
+    EXPECT_EQ(describeMessage(wire::Frame{4, 0x86, {0, 1, 2}}),
+              "FrequencyAnswer seq=4 status=0 +2 bytes");
     EXPECT_EQ(describeMessage(wire::Frame{7, 0xFF, {5}}), "NAK seq=7 status=5");
     EXPECT_EQ(describeMessage(wire::Frame{0, 0xE5, {3, 0, 0, 0}}),
               "CountryCodeReport seq=0 country=3");
