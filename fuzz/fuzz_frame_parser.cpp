@@ -1,6 +1,9 @@
 // libFuzzer target: any byte sequence, split at any points, must leave the
 // parser consistent and every frame it yields must re-encode to valid bytes.
+// A frame read as a request or a report must encode back to the same payload.
+#include "protocol/command_codec.h"
 #include "protocol/frame_codec.h"
+#include "protocol/reports.h"
 #include "protocol/text_weight_line.h"
 
 #include <cstdlib>
@@ -21,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto back = again.next();
             if (!back || std::get<wire::Frame>(*back) != *f)
                 std::abort();
+            if (auto request = wire::decodeRequest(f->cmd, f->payload)) {
+                auto payload = wire::encodeRequest(wire::Command(f->cmd), *request);
+                if (!payload || *payload != f->payload)
+                    std::abort();
+            }
+            if (auto report = wire::decodeReport(*f)) {
+                if (wire::encodeReport(f->seq, *report) != *f)
+                    std::abort();
+            }
         } else {
             (void)wire::parseTextWeightReport(std::get<wire::TextLine>(*m).text);
         }

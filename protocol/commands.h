@@ -2,9 +2,12 @@
 // fixed numbers both ends share. docs/wire-protocol.md is the full reference.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace wire {
@@ -21,44 +24,45 @@ inline constexpr std::size_t kMaxPassword = 32;
 inline constexpr std::uint8_t kUnsolicited = 0;
 
 // Requests, host to box. The answer to request C has code C | kAnswerBit.
+// Each one's layout is its row in kCommandTable below.
 enum class Command : std::uint8_t {
-    Connect = 0x01,           // pw
-    Disconnect = 0x02,        // pw
-    ChangeProtocol = 0x03,    // u8 protocol 1..3
-    SwitchProtocol = 0x04,    // u8 1 save / 2 restore power-on protocol
-    IdentifyHardware = 0x05,  // -
-    Frequency = 0x06,         // i32 rate (reports per second, 0 stops), pw
-    Weight = 0x07,            // pw; provokes one weight report
-    Zero = 0x08,              // pw
-    Tare = 0x09,              // pw
-    PresetTare = 0x0A,        // i32 value (in divisions, 0 clears), pw
-    SetUnit = 0x0B,           // i32 main-unit row 0..7, pw
-    WeightText = 0x0C,        // -; answer carries the weight as text
-    LoginFactory = 0x10,      // pw
-    LogoutFactory = 0x11,     // pw
-    Unlock = 0x12,            // pw
-    Lock = 0x13,              // pw
-    GetInfo = 0x14,           // pw; provokes info and version reports
-    ZeroStudy = 0x15,         // pw
-    FullWeightStudy = 0x16,   // pw
-    Study25 = 0x17,           // pw
-    LinearityStudy = 0x18,    // pw
-    ClearTemperature = 0x19,  // pw
-    GetTemperature = 0x1A,    // pw; provokes a temperature report
-    TemperatureSwitch = 0x1B, // i32 0 off / 1 on, pw
-    GetLeadInfo = 0x1C,       // pw; answer carries the certification seal record
-    GetLeadInfoEx = 0x1D,     // pw; answer carries the actual seal record
-    Rehab = 0x1E,             // pw
-    ClearParameters = 0x1F,   // pw
-    GetCountry = 0x20,        // pw; provokes a country-code report
-    SetCountry = 0x21,        // i32 country code, pw
-    SetWindLevel = 0x22,      // i32 level 0..3, pw
-    SetCapacity = 0x23,       // i32 capacity row 0..20, pw
-    SetPrecision = 0x24,      // i32 precision row 0..9, pw
-    Adjust = 0x25,            // u8 mode, u8 city, i32 g, u8 city, i32 g, pw
-    BootEnter = 0x30,         // -; answer: u16 max block size
-    BootWrite = 0x31,         // u32 address, data bytes
-    BootFinish = 0x32,        // u32 image length, u32 CRC-32 of the image
+    Connect = 0x01,
+    Disconnect = 0x02,
+    ChangeProtocol = 0x03,
+    SwitchProtocol = 0x04,
+    IdentifyHardware = 0x05,
+    Frequency = 0x06,
+    Weight = 0x07,
+    Zero = 0x08,
+    Tare = 0x09,
+    PresetTare = 0x0A,
+    SetUnit = 0x0B,
+    WeightText = 0x0C,
+    LoginFactory = 0x10,
+    LogoutFactory = 0x11,
+    Unlock = 0x12,
+    Lock = 0x13,
+    GetInfo = 0x14,
+    ZeroStudy = 0x15,
+    FullWeightStudy = 0x16,
+    Study25 = 0x17,
+    LinearityStudy = 0x18,
+    ClearTemperature = 0x19,
+    GetTemperature = 0x1A,
+    TemperatureSwitch = 0x1B,
+    GetLeadInfo = 0x1C,
+    GetLeadInfoEx = 0x1D,
+    Rehab = 0x1E,
+    ClearParameters = 0x1F,
+    GetCountry = 0x20,
+    SetCountry = 0x21,
+    SetWindLevel = 0x22,
+    SetCapacity = 0x23,
+    SetPrecision = 0x24,
+    Adjust = 0x25,
+    BootEnter = 0x30,
+    BootWrite = 0x31,
+    BootFinish = 0x32,
 };
 
 inline constexpr std::uint8_t kAnswerBit = 0x80;
@@ -123,11 +127,237 @@ inline constexpr std::uint8_t answerCode(Command c) {
     return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) | kAnswerBit);
 }
 
+// ---------------------------------------------------------------- the command table
+
+// A request's fields before its password, in payload order.
+enum class Field : std::uint8_t {
+    U8,
+    I32,
+    U32,
+    Data, // one or more bytes up to the end of the payload; always last, never with pw
+};
+
+// What a successful answer carries after its status byte.
+enum class AnswerData : std::uint8_t {
+    None,
+    Text, // one text field
+    U16,  // one u16
+};
+
+// A list of at most N items, written in the table as {a, b, c}.
+template <class T, std::size_t N> class ShortList {
+public:
+    constexpr ShortList() = default;
+    constexpr ShortList(std::initializer_list<T> items) {
+        for (const T& item : items)
+            items_[size_++] = item;
+    }
+    constexpr const T* begin() const { return items_.data(); }
+    constexpr const T* end() const { return items_.data() + size_; }
+    constexpr std::size_t size() const { return size_; }
+    constexpr bool empty() const { return size_ == 0; }
+    constexpr const T& operator[](std::size_t i) const { return items_[i]; }
+
+private:
+    std::array<T, N> items_{};
+    std::size_t size_ = 0;
+};
+
+struct CommandInfo {
+    Command code;
+    std::string_view name;
+    ShortList<Field, 5> fields;
+    bool password; // a pw text field follows the fields
+    AnswerData answer;
+    // Reports the box sends with the request's SEQ before a successful answer,
+    // in this order; `event` is what an Event among them carries.
+    ShortList<Report, 2> provokes;
+    std::optional<Event> event;
+    bool bootloader; // accepted while the box is in its bootloader
+    // The box restarts after answering: Event 3 (new programme) when the
+    // answer is success, else Event 1, both with SEQ 0.
+    bool restarts;
+};
+
+// Every request the box knows; any other code is answered with status 3.
+// docs/wire-protocol.md shows the same table for people.
+inline constexpr CommandInfo kCommandTable[] = {
+    // code, name, fields, pw, answer, provokes, event, bootloader, restarts
+    {Command::Connect,
+     "Connect",
+     {},
+     true,
+     AnswerData::None,
+     {Report::Event},
+     Event::Connected,
+     false,
+     false},
+    {Command::Disconnect, "Disconnect", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::ChangeProtocol,
+     "ChangeProtocol",
+     {Field::U8},
+     false,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::SwitchProtocol,
+     "SwitchProtocol",
+     {Field::U8},
+     false,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::IdentifyHardware,
+     "IdentifyHardware",
+     {},
+     false,
+     AnswerData::Text,
+     {},
+     {},
+     false,
+     false},
+    {Command::Frequency, "Frequency", {Field::I32}, true, AnswerData::None, {}, {}, false, false},
+    {Command::Weight, "Weight", {}, true, AnswerData::None, {Report::Weight}, {}, false, false},
+    {Command::Zero, "Zero", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::Tare, "Tare", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::PresetTare, "PresetTare", {Field::I32}, true, AnswerData::None, {}, {}, false, false},
+    {Command::SetUnit, "SetUnit", {Field::I32}, true, AnswerData::None, {}, {}, false, false},
+    {Command::WeightText, "WeightText", {}, false, AnswerData::Text, {}, {}, false, false},
+    {Command::LoginFactory, "LoginFactory", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::LogoutFactory, "LogoutFactory", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::Unlock, "Unlock", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::Lock, "Lock", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::GetInfo,
+     "GetInfo",
+     {},
+     true,
+     AnswerData::None,
+     {Report::OpBoxInfo, Report::Version},
+     {},
+     false,
+     false},
+    {Command::ZeroStudy, "ZeroStudy", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::FullWeightStudy, "FullWeightStudy", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::Study25, "Study25", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::LinearityStudy, "LinearityStudy", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::ClearTemperature,
+     "ClearTemperature",
+     {},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::GetTemperature,
+     "GetTemperature",
+     {},
+     true,
+     AnswerData::None,
+     {Report::Temperature},
+     {},
+     false,
+     false},
+    {Command::TemperatureSwitch,
+     "TemperatureSwitch",
+     {Field::I32},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::GetLeadInfo, "GetLeadInfo", {}, true, AnswerData::Text, {}, {}, false, false},
+    {Command::GetLeadInfoEx, "GetLeadInfoEx", {}, true, AnswerData::Text, {}, {}, false, false},
+    {Command::Rehab, "Rehab", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::ClearParameters, "ClearParameters", {}, true, AnswerData::None, {}, {}, false, false},
+    {Command::GetCountry,
+     "GetCountry",
+     {},
+     true,
+     AnswerData::None,
+     {Report::CountryCode},
+     {},
+     false,
+     false},
+    {Command::SetCountry, "SetCountry", {Field::I32}, true, AnswerData::None, {}, {}, false, false},
+    {Command::SetWindLevel,
+     "SetWindLevel",
+     {Field::I32},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::SetCapacity,
+     "SetCapacity",
+     {Field::I32},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    {Command::SetPrecision,
+     "SetPrecision",
+     {Field::I32},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    // site mode, calibration city, calibration gravity, usage city, usage gravity
+    {Command::Adjust,
+     "Adjust",
+     {Field::U8, Field::U8, Field::I32, Field::U8, Field::I32},
+     true,
+     AnswerData::None,
+     {},
+     {},
+     false,
+     false},
+    // answer: the largest block BootWrite takes
+    {Command::BootEnter, "BootEnter", {}, false, AnswerData::U16, {}, {}, true, false},
+    // address counted from the image's first byte, then the block
+    {Command::BootWrite,
+     "BootWrite",
+     {Field::U32, Field::Data},
+     false,
+     AnswerData::None,
+     {},
+     {},
+     true,
+     false},
+    // image length, CRC-32 of the image
+    {Command::BootFinish,
+     "BootFinish",
+     {Field::U32, Field::U32},
+     false,
+     AnswerData::None,
+     {},
+     {},
+     true,
+     true},
+};
+
+// The row of a request code; nullptr for codes the box does not know.
+const CommandInfo* findCommand(std::uint8_t code);
+const CommandInfo& commandInfo(Command c);
+
+// Bytes of a field of fixed size; 0 for Data.
+std::size_t fieldSize(Field f);
+
 // Where the password field starts in the payload of a request that carries
 // one (the bytes of its fixed fields); nullopt for requests without one.
 std::optional<std::size_t> passwordOffset(std::uint8_t cmd);
 
 // Name of a command, answer or report code for traces; "?" when unknown.
-std::string_view codeName(std::uint8_t code);
+std::string codeName(std::uint8_t code);
 
 } // namespace wire

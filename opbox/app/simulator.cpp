@@ -125,7 +125,7 @@ bool Process::open(std::string& why) {
     if (!options_.tcp.empty()) {
         auto server = TcpServer::listen(options_.tcp);
         if (!server) {
-            why = server.error();
+            why = server.reason();
             return false;
         }
         tcp_.emplace(std::move(*server));
@@ -138,7 +138,7 @@ bool Process::open(std::string& why) {
     } else {
         auto port = PtyPort::create(options_.pty);
         if (!port) {
-            why = port.error();
+            why = port.reason();
             return false;
         }
         pty_.emplace(std::move(*port));
@@ -152,7 +152,7 @@ bool Process::open(std::string& why) {
     if (!options_.alias.empty()) {
         auto alias = AliasFile::publish(options_.alias, target);
         if (!alias) {
-            why = alias.error();
+            why = alias.reason();
             return false;
         }
         alias_.emplace(std::move(*alias));
@@ -365,7 +365,7 @@ int runSimulator(const SimOptions& options) {
     if (!options.stateFile.empty()) {
         auto loaded = StateFile::open(options.stateFile);
         if (!loaded) {
-            std::cerr << "opbox-sim: " << loaded.error() << '\n';
+            std::cerr << "opbox-sim: " << loaded.reason() << '\n';
             return 1;
         }
         state.emplace(std::move(*loaded));

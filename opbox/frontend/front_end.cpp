@@ -1,57 +1,32 @@
 #include "opbox/frontend/front_end.h"
 
-#include "protocol/payload.h"
+#include "opbox/frontend/command_dispatch.h"
 #include "protocol/text_weight_line.h"
 
 #include <algorithm>
 
 namespace opbox {
 
-using wire::Command;
-using wire::PayloadReader;
-using wire::PayloadWriter;
-
 namespace {
 
 constexpr std::size_t kValueWidth = 8;
 constexpr std::size_t kLongestFrame = wire::kHeaderSize + wire::kMaxPayload + wire::kCrcSize;
 
-// A request's fields, read in order; the password, when there is one, last.
-// Any shortfall or leftover byte makes the payload the wrong size.
-class Fields {
-public:
-    explicit Fields(std::span<const std::uint8_t> payload) : r_(payload) {}
-    std::uint8_t u8() { return r_.u8().value_or(0); }
-    std::int32_t i32() { return r_.i32().value_or(0); }
-    std::uint32_t u32() { return r_.u32().value_or(0); }
-    std::span<const std::uint8_t> rest() { return r_.rest(); }
-    void password() {
-        pw_ = r_.text();
-        if (pw_ && pw_->size() > wire::kMaxPassword)
-            tooLong_ = true;
-    }
-    bool sizeOk() const { return r_.ok() && r_.atEnd() && !tooLong_; }
-    const std::string& pw() const { return *pw_; }
-    bool hasPassword() const { return pw_.has_value(); }
-
-private:
-    PayloadReader r_;
-    std::optional<std::string> pw_;
-    bool tooLong_ = false;
-};
-
-// Which requests carry a password is part of the protocol's payload layout.
-bool takesPassword(Command c) {
-    return wire::passwordOffset(static_cast<std::uint8_t>(c)).has_value();
+wire::WeightReport weightReportOf(const Reading& r) {
+    return {r.net,   r.tare,       r.gross,  r.kind,     r.decimals, r.unit,
+            r.rawAd, r.filteredAd, r.zeroAd, r.weightAd, r.status};
 }
 
-bool knownCommand(std::uint8_t code) {
-    return (code >= 0x01 && code <= 0x0C) || (code >= 0x10 && code <= 0x25) ||
-           (code >= 0x30 && code <= 0x32);
+wire::OpBoxInfoReport infoReportOf(const OpBoxInfo& i) {
+    return {i.softUnlocked, i.hardUnlocked, i.mainUnit, i.scaleType, i.precision, i.gravityMicro};
 }
 
-bool bootCommand(Command c) {
-    return c == Command::BootEnter || c == Command::BootWrite || c == Command::BootFinish;
+wire::TemperatureReport temperatureReportOf(const TemperatureReport& t) {
+    static_assert(kTemperaturePoints == wire::kTemperaturePoints);
+    wire::TemperatureReport out{t.compensating, t.level, t.count, {}};
+    for (std::size_t i = 0; i < out.points.size(); ++i)
+        out.points[i] = {t.points[i].temperatureC, t.points[i].zeroAd, t.points[i].span};
+    return out;
 }
 
 } // namespace
@@ -235,7 +210,8 @@ void FrontEnd::onText(const std::string& line, std::int64_t nowUs) {
 
 void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
     ++stats_.requests;
-    if (!knownCommand(f.cmd)) {
+    const wire::CommandInfo* info = wire::findCommand(f.cmd);
+    if (!info) {
         answer(f, Status::InvalidCommand, {}, nowUs);
         return;
     }
@@ -243,24 +219,25 @@ void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
         answer(f, Status::Busy, {}, nowUs);
         return;
     }
-    if (box_.bootActive() && !bootCommand(Command(f.cmd))) {
+    if (box_.bootActive() && !info->bootloader) {
         answer(f, Status::InvalidCommand, {}, nowUs);
         return;
     }
-    executeKept(f, nowUs);
+    executeKept(*info, f, nowUs);
     syncStream(nowUs);
 }
 
-void FrontEnd::executeKept(const wire::Frame& f, std::int64_t nowUs) {
+void FrontEnd::executeKept(const wire::CommandInfo& info, const wire::Frame& f,
+                           std::int64_t nowUs) {
     // A data block goes to flash, never to the parameters.
-    if (!store_ || Command(f.cmd) == Command::BootWrite) {
-        execute(f, nowUs);
+    if (!store_ || wire::Command(f.cmd) == wire::Command::BootWrite) {
+        execute(info, f, nowUs);
         return;
     }
     const OpBoxModel before = box_;
     const FrontEndStats statsBefore = stats_;
     held_.emplace();
-    execute(f, nowUs);
+    execute(info, f, nowUs);
     auto held = std::move(*held_);
     held_.reset();
     if (box_.nvRevision() != before.nvRevision() && !store_(box_.nonVolatile())) {
@@ -275,214 +252,59 @@ void FrontEnd::executeKept(const wire::Frame& f, std::int64_t nowUs) {
 
 // ---------------------------------------------------------------- requests
 
-void FrontEnd::execute(const wire::Frame& f, std::int64_t nowUs) {
-    const auto cmd = Command(f.cmd);
-    Fields in(f.payload);
-    // Fields before the password, by command.
-    std::int32_t value = 0;
-    std::uint8_t byte = 0;
-    std::uint8_t mode = 0, calCity = 0, useCity = 0;
-    std::int32_t calG = 0, useG = 0;
-    std::uint32_t address = 0, length = 0, crc = 0;
-    std::span<const std::uint8_t> data;
-    switch (cmd) {
-    case Command::ChangeProtocol:
-    case Command::SwitchProtocol:
-        byte = in.u8();
-        break;
-    case Command::Frequency:
-    case Command::PresetTare:
-    case Command::SetUnit:
-    case Command::TemperatureSwitch:
-    case Command::SetCountry:
-    case Command::SetWindLevel:
-    case Command::SetCapacity:
-    case Command::SetPrecision:
-        value = in.i32();
-        break;
-    case Command::Adjust:
-        mode = in.u8();
-        calCity = in.u8();
-        calG = in.i32();
-        useCity = in.u8();
-        useG = in.i32();
-        break;
-    case Command::BootWrite:
-        address = in.u32();
-        data = in.rest();
-        break;
-    case Command::BootFinish:
-        length = in.u32();
-        crc = in.u32();
-        break;
-    default:
-        break;
-    }
-    if (takesPassword(cmd))
-        in.password();
-    if (!in.sizeOk() || (cmd == Command::BootWrite && data.empty())) {
-        answer(f, Status::LengthError, {}, nowUs);
+void FrontEnd::execute(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs) {
+    const auto request = wire::decodeRequest(f.cmd, f.payload);
+    if (!request) {
+        answer(f, request.error(), {}, nowUs);
         return;
     }
-    if (in.hasPassword() && !box_.passwordMatches(in.pw())) {
+    if (request->password && !box_.passwordMatches(*request->password)) {
         answer(f, Status::IllegalData, {}, nowUs);
         return;
     }
-
-    Status s = Status::Ok;
-    PayloadWriter extra;
-    switch (cmd) {
-    case Command::Connect:
-        s = box_.connect();
-        event(f.seq, wire::Event::Connected, nowUs);
-        break;
-    case Command::Disconnect:
-        s = box_.disconnect();
-        break;
-    case Command::ChangeProtocol:
-        s = box_.changeProtocol(byte);
-        break;
-    case Command::SwitchProtocol:
-        s = box_.switchProtocol(byte);
-        break;
-    case Command::IdentifyHardware:
-        extra.text(box_.nonVolatile().hardwareId);
-        break;
-    case Command::Frequency:
-        s = box_.setRate(value);
-        break;
-    case Command::Weight:
-        weightReport(f.seq, nowUs);
-        break;
-    case Command::Zero:
-        s = box_.zero();
-        break;
-    case Command::Tare:
-        s = box_.tare();
-        break;
-    case Command::PresetTare:
-        s = box_.presetTare(value);
-        break;
-    case Command::SetUnit:
-        s = box_.setUnit(value);
-        break;
-    case Command::WeightText:
-        extra.text(weightText(box_.reading()));
-        break;
-    case Command::LoginFactory:
-        s = box_.loginFactory();
-        break;
-    case Command::LogoutFactory:
-        s = box_.logoutFactory();
-        break;
-    case Command::Unlock:
-        s = box_.unlock();
-        break;
-    case Command::Lock:
-        s = box_.lock();
-        break;
-    case Command::GetInfo: {
-        const OpBoxInfo i = box_.info();
-        report(f.seq, wire::Report::OpBoxInfo,
-               PayloadWriter()
-                   .i32(i.softUnlocked)
-                   .i32(i.hardUnlocked)
-                   .i32(i.mainUnit)
-                   .i32(i.scaleType)
-                   .i32(i.precision)
-                   .i32(i.gravityMicro)
-                   .take(),
-               nowUs);
-        const auto& fw = box_.nonVolatile().firmware;
-        report(f.seq, wire::Report::Version,
-               PayloadWriter()
-                   .text(fw.version)
-                   .i32(fw.date.year)
-                   .i32(fw.date.month)
-                   .i32(fw.date.day)
-                   .take(),
-               nowUs);
-        break;
+    const bool wasBooting = box_.bootActive();
+    const CommandOutcome outcome = runCommand(box_, info.code, *request);
+    if (outcome.status == Status::Ok) {
+        for (const wire::Report r : info.provokes)
+            provoked(f.seq, r, info, nowUs);
     }
-    case Command::ZeroStudy:
-        s = box_.zeroStudy();
-        break;
-    case Command::FullWeightStudy:
-        s = box_.fullWeightStudy();
-        break;
-    case Command::Study25:
-        s = box_.study25();
-        break;
-    case Command::LinearityStudy:
-        s = box_.linearityStudy();
-        break;
-    case Command::ClearTemperature:
-        s = box_.clearTemperature();
-        break;
-    case Command::GetTemperature: {
-        const TemperatureReport t = box_.temperatureReport();
-        PayloadWriter w;
-        w.i32(t.compensating).i32(t.level).i32(t.count);
-        for (const auto& p : t.points)
-            w.i32(p.temperatureC).i32(p.zeroAd).f64(p.span);
-        report(f.seq, wire::Report::Temperature, w.take(), nowUs);
-        break;
-    }
-    case Command::TemperatureSwitch:
-        s = box_.temperatureSwitch(value);
-        break;
-    case Command::GetLeadInfo:
-        extra.text(box_.certificationSealText());
-        break;
-    case Command::GetLeadInfoEx:
-        extra.text(box_.actualSealText());
-        break;
-    case Command::Rehab:
-        s = box_.rehab();
-        break;
-    case Command::ClearParameters:
-        s = box_.clearParameters();
-        break;
-    case Command::GetCountry:
-        report(f.seq, wire::Report::CountryCode,
-               PayloadWriter().i32(box_.nonVolatile().countryCode).take(), nowUs);
-        break;
-    case Command::SetCountry:
-        s = box_.setCountry(value);
-        break;
-    case Command::SetWindLevel:
-        s = box_.setWindLevel(value);
-        break;
-    case Command::SetCapacity:
-        s = box_.setCapacity(value);
-        break;
-    case Command::SetPrecision:
-        s = box_.setPrecision(value);
-        break;
-    case Command::Adjust:
-        s = box_.adjust(mode, calCity, calG, useCity, useG);
-        break;
-    case Command::BootEnter:
-        extra.u16(box_.bootEnter());
-        break;
-    case Command::BootWrite:
-        s = box_.bootWrite(address, data);
-        break;
-    case Command::BootFinish: {
-        const bool wasActive = box_.bootActive();
-        s = box_.bootFinish(length, crc).status;
-        answer(f, s, {}, nowUs);
+    answer(f, outcome.status, outcome.data, nowUs);
+    if (info.restarts) {
         // The box restarts after the answer: with the new programme, or with
         // the old one when the image was refused.
-        if (wasActive)
+        if (wasBooting)
             event(wire::kUnsolicited,
-                  s == Status::Ok ? wire::Event::BootloaderDone : wire::Event::PowerOn, nowUs);
+                  outcome.status == Status::Ok ? wire::Event::BootloaderDone : wire::Event::PowerOn,
+                  nowUs);
         restartStream(nowUs);
+    }
+}
+
+void FrontEnd::provoked(std::uint8_t seq, wire::Report code, const wire::CommandInfo& info,
+                        std::int64_t nowUs) {
+    switch (code) {
+    case wire::Report::Weight:
+        weightReport(seq, nowUs);
+        return;
+    case wire::Report::OpBoxInfo:
+        report(seq, infoReportOf(box_.info()), nowUs);
+        return;
+    case wire::Report::Version: {
+        const auto& fw = box_.nonVolatile().firmware;
+        report(seq, wire::VersionReport{fw.version, fw.date.year, fw.date.month, fw.date.day},
+               nowUs);
         return;
     }
+    case wire::Report::Temperature:
+        report(seq, temperatureReportOf(box_.temperatureReport()), nowUs);
+        return;
+    case wire::Report::CountryCode:
+        report(seq, wire::CountryCodeReport{box_.nonVolatile().countryCode}, nowUs);
+        return;
+    case wire::Report::Event:
+        event(seq, *info.event, nowUs);
+        return;
     }
-    answer(f, s, s == Status::Ok ? std::span(extra.data()) : std::span<const std::uint8_t>{},
-           nowUs);
 }
 
 // ---------------------------------------------------------------- output
@@ -498,42 +320,25 @@ void FrontEnd::sendFrame(std::uint8_t seq, std::uint8_t cmd, std::vector<std::ui
         faults_.send(std::move(bytes), kind, nowUs);
 }
 
-void FrontEnd::answer(const wire::Frame& request, Status s, std::span<const std::uint8_t> data,
+void FrontEnd::answer(const wire::Frame& request, Status s, const wire::AnswerValue& data,
                       std::int64_t nowUs) {
-    std::vector<std::uint8_t> payload{std::uint8_t(s)};
-    payload.insert(payload.end(), data.begin(), data.end());
-    sendFrame(request.seq, request.cmd | wire::kAnswerBit, std::move(payload), OutKind::Answer,
-              nowUs);
+    sendFrame(request.seq, request.cmd | wire::kAnswerBit, wire::encodeAnswer(s, data),
+              OutKind::Answer, nowUs);
     ++stats_.answers;
 }
 
-void FrontEnd::report(std::uint8_t seq, wire::Report code, std::vector<std::uint8_t> payload,
-                      std::int64_t nowUs) {
-    sendFrame(seq, std::uint8_t(code), std::move(payload), OutKind::Report, nowUs);
+void FrontEnd::report(std::uint8_t seq, const wire::BoxReport& r, std::int64_t nowUs) {
+    wire::Frame f = wire::encodeReport(seq, r);
+    sendFrame(f.seq, f.cmd, std::move(f.payload), OutKind::Report, nowUs);
     ++stats_.reports;
 }
 
 void FrontEnd::event(std::uint8_t seq, wire::Event e, std::int64_t nowUs) {
-    report(seq, wire::Report::Event, PayloadWriter().i32(std::int32_t(e)).take(), nowUs);
+    report(seq, wire::EventReport{std::int32_t(e)}, nowUs);
 }
 
 void FrontEnd::weightReport(std::uint8_t seq, std::int64_t nowUs) {
-    const Reading r = box_.reading();
-    report(seq, wire::Report::Weight,
-           PayloadWriter()
-               .f64(r.net)
-               .f64(r.tare)
-               .f64(r.gross)
-               .u8(r.kind)
-               .u8(r.decimals)
-               .u8(r.unit)
-               .i32(r.rawAd)
-               .i32(r.filteredAd)
-               .i32(r.zeroAd)
-               .i32(r.weightAd)
-               .u16(r.status)
-               .take(),
-           nowUs);
+    report(seq, weightReportOf(box_.reading()), nowUs);
 }
 
 void FrontEnd::textWeightLine(std::int64_t nowUs) {

@@ -7,7 +7,9 @@
 
 #include "opbox/frontend/fault_injector.h"
 #include "opbox/model/opbox_model.h"
+#include "protocol/command_codec.h"
 #include "protocol/frame_codec.h"
+#include "protocol/reports.h"
 
 #include <cstdint>
 #include <deque>
@@ -70,15 +72,16 @@ public:
 private:
     void pushByte(std::uint8_t b, std::int64_t nowUs);
     void onFrame(const wire::Frame& f, std::int64_t nowUs);
-    void executeKept(const wire::Frame& f, std::int64_t nowUs);
+    void executeKept(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
     void onText(const std::string& line, std::int64_t nowUs);
-    void execute(const wire::Frame& f, std::int64_t nowUs);
-    void answer(const wire::Frame& request, Status s, std::span<const std::uint8_t> data,
+    void execute(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
+    void provoked(std::uint8_t seq, wire::Report code, const wire::CommandInfo& info,
+                  std::int64_t nowUs);
+    void answer(const wire::Frame& request, Status s, const wire::AnswerValue& data,
                 std::int64_t nowUs);
     void sendFrame(std::uint8_t seq, std::uint8_t cmd, std::vector<std::uint8_t> payload,
                    OutKind kind, std::int64_t nowUs);
-    void report(std::uint8_t seq, wire::Report code, std::vector<std::uint8_t> payload,
-                std::int64_t nowUs);
+    void report(std::uint8_t seq, const wire::BoxReport& r, std::int64_t nowUs);
     void weightReport(std::uint8_t seq, std::int64_t nowUs);
     void textWeightLine(std::int64_t nowUs);
     void event(std::uint8_t seq, wire::Event e, std::int64_t nowUs);

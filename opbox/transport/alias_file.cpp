@@ -47,14 +47,14 @@ bool validAliasName(const std::string& name) {
     return name.size() == 4 && name.starts_with("COM") && name[3] >= '1' && name[3] <= '9';
 }
 
-Expected<AliasFile> AliasFile::publish(const std::string& name, const std::string& target) {
+wire::Expected<AliasFile> AliasFile::publish(const std::string& name, const std::string& target) {
     if (!validAliasName(name))
-        return Expected<AliasFile>::failure("--alias wants COM1..COM9, got '" + name + "'");
+        return wire::Failure{"--alias wants COM1..COM9, got '" + name + "'"};
     const std::string dir = aliasDirectory();
     const std::string path = dir + "/" + name;
     std::string why = "cannot create the folder " + dir;
     if (!makeAliasDirectory(dir) || !writeAlias(path, target + "\n", why))
-        return Expected<AliasFile>::failure("cannot write the alias file " + path + ": " + why);
+        return wire::Failure{"cannot write the alias file " + path + ": " + why};
     return AliasFile(path, target);
 }
 

@@ -3,7 +3,7 @@
 // ends, if it still names this simulator's port.
 #pragma once
 
-#include "opbox/transport/expected.h"
+#include "protocol/expected.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ bool validAliasName(const std::string& name);
 
 class AliasFile {
 public:
-    static Expected<AliasFile> publish(const std::string& name, const std::string& target);
+    static wire::Expected<AliasFile> publish(const std::string& name, const std::string& target);
     AliasFile(AliasFile&& other) noexcept;
     AliasFile& operator=(AliasFile&&) = delete;
     ~AliasFile();

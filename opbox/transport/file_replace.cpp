@@ -80,20 +80,20 @@ bool replaceFile(const std::string& path, std::string_view text, LinkPolicy link
     return true;
 }
 
-Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes) {
+wire::Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         if (errno == ENOENT)
             return FileText{true, {}};
-        return Expected<FileText>::failure("cannot read " + path + ": " + std::strerror(errno));
+        return wire::Failure{"cannot read " + path + ": " + std::strerror(errno)};
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Expected<FileText>::failure(path + " is not a regular file");
+        return wire::Failure{path + " is not a regular file"};
     if (std::size_t(st.st_size) > maxBytes)
-        return Expected<FileText>::failure(path + " is larger than " + std::to_string(maxBytes) +
-                                           " bytes");
+        return wire::Failure{path + " is larger than " + std::to_string(maxBytes) +
+                                           " bytes"};
     FileText file;
     std::vector<char> buf(64 * 1024);
     for (;;) {
@@ -101,14 +101,14 @@ Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes) 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Expected<FileText>::failure("cannot read " + path + ": " + std::strerror(errno));
+            return wire::Failure{"cannot read " + path + ": " + std::strerror(errno)};
         if (n == 0)
             break;
         file.text.append(buf.data(), std::size_t(n));
         // A file that grows while it is read is still bounded.
         if (file.text.size() > maxBytes)
-            return Expected<FileText>::failure(path + " is larger than " +
-                                               std::to_string(maxBytes) + " bytes");
+            return wire::Failure{path + " is larger than " +
+                                               std::to_string(maxBytes) + " bytes"};
     }
     return file;
 }

@@ -5,7 +5,7 @@
 // the folder is never followed. Reads take regular files only, and only so much.
 #pragma once
 
-#include "opbox/transport/expected.h"
+#include "protocol/expected.h"
 
 #include <cstddef>
 #include <string>
@@ -29,6 +29,6 @@ struct FileText {
     bool missing = false;
     std::string text;
 };
-Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes);
+wire::Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes);
 
 } // namespace opbox

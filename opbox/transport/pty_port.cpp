@@ -75,11 +75,11 @@ bool PtyPort::pointLink(const std::string& link, const std::string& target, std:
     return true;
 }
 
-Expected<PtyPort> PtyPort::create(const std::string& link) {
+wire::Expected<PtyPort> PtyPort::create(const std::string& link) {
     UniqueFd master, holder;
     std::string slave, why;
     if (!openPair(master, holder, slave, why) || !pointLink(link, slave, why))
-        return Expected<PtyPort>::failure(why);
+        return wire::Failure{why};
     return PtyPort(std::move(master), std::move(holder), slave, link);
 }
 

@@ -4,8 +4,8 @@
 // be closed and reopened by the host any number of times.
 #pragma once
 
-#include "opbox/transport/expected.h"
 #include "opbox/transport/unique_fd.h"
+#include "protocol/expected.h"
 
 #include <cstddef>
 #include <string>
@@ -16,7 +16,7 @@ class PtyPort {
 public:
     // Creates the pty and the symlink `link` to its slave. An existing symlink
     // at `link` is replaced; any other file there is an error.
-    static Expected<PtyPort> create(const std::string& link);
+    static wire::Expected<PtyPort> create(const std::string& link);
     PtyPort(PtyPort&& other) noexcept;
     PtyPort& operator=(PtyPort&&) = delete;
     ~PtyPort();

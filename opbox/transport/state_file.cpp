@@ -14,10 +14,10 @@ constexpr std::size_t kMaxStateFileBytes = 1 << 20;
 
 } // namespace
 
-Expected<StateFile> StateFile::open(const std::string& path) {
+wire::Expected<StateFile> StateFile::open(const std::string& path) {
     auto file = readSmallFile(path, kMaxStateFileBytes);
     if (!file)
-        return Expected<StateFile>::failure(file.error());
+        return file.error();
     if (file->missing)
         return StateFile(path, nlohmann::json::object(), factoryDefaults(), false);
     try {
@@ -25,7 +25,7 @@ Expected<StateFile> StateFile::open(const std::string& path) {
         NonVolatile nv = nonVolatileFromJson(document);
         return StateFile(path, std::move(document), std::move(nv), true);
     } catch (const std::exception& e) {
-        return Expected<StateFile>::failure(path + " is not a usable state file: " + e.what());
+        return wire::Failure{path + " is not a usable state file: " + e.what()};
     }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "opbox/model/nonvolatile.h"
-#include "opbox/transport/expected.h"
+#include "protocol/expected.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,7 +14,7 @@ public:
     // Reads the file. A missing one gives the factory defaults; one that is
     // unreadable, not a regular file, not JSON or holds a value outside its
     // range is refused with a reason and left untouched.
-    static Expected<StateFile> open(const std::string& path);
+    static wire::Expected<StateFile> open(const std::string& path);
 
     const NonVolatile& loaded() const { return loaded_; }
     bool existed() const { return existed_; }

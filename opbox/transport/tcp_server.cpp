@@ -16,16 +16,16 @@ bool setNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
+wire::Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
     const auto colon = hostPort.rfind(':');
     if (colon == std::string::npos || colon == 0)
-        return Expected<TcpServer>::failure("--tcp wants HOST:PORT, got '" + hostPort + "'");
+        return wire::Failure{"--tcp wants HOST:PORT, got '" + hostPort + "'"};
     const std::string host = hostPort.substr(0, colon);
     const std::string port = hostPort.substr(colon + 1);
     // The resolver would take 99999 modulo 65536 and an empty port as "any".
     if (port.empty() || port.size() > 5 ||
         port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
-        return Expected<TcpServer>::failure("--tcp wants a port 0..65535, got '" + hostPort + "'");
+        return wire::Failure{"--tcp wants a port 0..65535, got '" + hostPort + "'"};
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -33,8 +33,7 @@ Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
-        return Expected<TcpServer>::failure("cannot resolve '" + hostPort +
-                                            "': " + ::gai_strerror(rc));
+        return wire::Failure{"cannot resolve '" + hostPort + "': " + ::gai_strerror(rc)};
     std::string why;
     for (addrinfo* a = found; a; a = a->ai_next) {
         UniqueFd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
@@ -57,7 +56,7 @@ Expected<TcpServer> TcpServer::listen(const std::string& hostPort) {
                          std::string(ip) + ":" + std::to_string(ntohs(bound.sin_port)));
     }
     ::freeaddrinfo(found);
-    return Expected<TcpServer>::failure("cannot listen on " + hostPort + ": " + why);
+    return wire::Failure{"cannot listen on " + hostPort + ": " + why};
 }
 
 UniqueFd TcpServer::accept() {

@@ -1,8 +1,8 @@
 // The TCP side of the box: a listening socket and the one client it serves.
 #pragma once
 
-#include "opbox/transport/expected.h"
 #include "opbox/transport/unique_fd.h"
+#include "protocol/expected.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace opbox {
 class TcpServer {
 public:
     // "HOST:PORT"; port 0 picks a free one.
-    static Expected<TcpServer> listen(const std::string& hostPort);
+    static wire::Expected<TcpServer> listen(const std::string& hostPort);
 
     int listenFd() const { return listener_.get(); }
     // The address actually bound, "127.0.0.1:40213".

@@ -2,6 +2,7 @@
 #include "opbox/model/gravity.h"
 #include "protocol/crc32.h"
 #include "protocol/payload.h"
+#include "protocol/reports.h"
 #include "protocol/text_weight_line.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,52 @@ TEST_F(FrontEndTest, InfoTemperatureAndCountryReportsPrecedeTheAnswer) {
     fs = frames();
     ASSERT_EQ(fs.size(), 2u);
     EXPECT_EQ(fs[0], (Frame{5, 0xE5, {0, 0, 0, 0}}));
+}
+
+TEST_F(FrontEndTest, EveryCommandAnswersAsItsTableRowSays) {
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    std::uint8_t seq = 10;
+    for (const auto& row : wire::kCommandTable) {
+        if (row.bootloader)
+            continue; // the download test drives these in their order
+        SCOPED_TRACE(std::string(row.name));
+        wire::Request fields;
+        for (auto f : row.fields)
+            if (f != wire::Field::Data)
+                fields.values.push_back(1);
+        if (row.password)
+            fields.password = "480913";
+        const auto payload = wire::encodeRequest(row.code, fields);
+        ASSERT_TRUE(payload);
+        send(request(++seq, row.code, *payload));
+        const auto fs = frames();
+        ASSERT_FALSE(fs.empty());
+        const Frame& answer = fs.back();
+        ASSERT_EQ(answer.cmd, wire::answerCode(row.code));
+        ASSERT_FALSE(answer.payload.empty());
+        const auto status = wire::Status(answer.payload[0]);
+        EXPECT_NE(status, wire::Status::LengthError);
+        EXPECT_NE(status, wire::Status::IllegalData) << "the password was right";
+        std::vector<wire::Report> reports;
+        for (std::size_t i = 0; i + 1 < fs.size(); ++i) {
+            EXPECT_EQ(fs[i].seq, seq);
+            reports.push_back(wire::Report(fs[i].cmd));
+            EXPECT_TRUE(wire::decodeReport(fs[i]));
+        }
+        if (status != wire::Status::Ok) {
+            EXPECT_TRUE(reports.empty());
+            EXPECT_EQ(answer.payload.size(), 1u) << "a refusal carries no data";
+            continue;
+        }
+        EXPECT_EQ(reports, std::vector<wire::Report>(row.provokes.begin(), row.provokes.end()));
+        if (row.event) {
+            const auto event = wire::decodeReport(fs.front());
+            EXPECT_EQ(std::get<wire::EventReport>(*event).code, int(*row.event));
+        }
+        const auto data = wire::decodeAnswer(row.code, std::span(answer.payload).subspan(1));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::holds_alternative<std::string>(*data), row.answer == wire::AnswerData::Text);
+    }
 }
 
 TEST_F(FrontEndTest, DamagedFramesAreNakedWithTheSeqAsReceived) {

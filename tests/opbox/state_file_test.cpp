@@ -37,7 +37,7 @@ protected:
     // Saves nv to path through a freshly read StateFile.
     void save(const fs::path& path, const NonVolatile& nv) {
         auto file = StateFile::open(path.string());
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.reason();
         std::string why;
         ASSERT_TRUE(file->save(nv, why)) << why;
     }
@@ -61,7 +61,7 @@ TEST_F(StateFileTest, SavedParametersLoadBackFromAPrivateFile) {
     const auto path = dir / "box.json";
     save(path, nv);
     auto loaded = StateFile::open(path.string());
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.reason();
     EXPECT_EQ(loaded->loaded(), nv);
     EXPECT_TRUE(loaded->existed());
     EXPECT_EQ(mode(path), 0600u) << "the file holds the device password";
@@ -72,7 +72,7 @@ TEST_F(StateFileTest, CorruptFileIsRefusedAndLeftAlone) {
     std::ofstream(path) << "{\"capacity_row\": 7,";
     auto loaded = StateFile::open(path.string());
     ASSERT_FALSE(loaded);
-    EXPECT_NE(loaded.error().find("bad.json"), std::string::npos) << loaded.error();
+    EXPECT_NE(loaded.reason().find("bad.json"), std::string::npos) << loaded.reason();
     EXPECT_EQ(read(path), "{\"capacity_row\": 7,");
 }
 
@@ -84,7 +84,7 @@ TEST_F(StateFileTest, AnythingButARegularFileIsRefusedAtOnce) {
     for (const auto& path : {fifo, endless, dir}) {
         auto loaded = StateFile::open(path.string());
         ASSERT_FALSE(loaded) << path;
-        EXPECT_NE(loaded.error().find("not a regular file"), std::string::npos) << loaded.error();
+        EXPECT_NE(loaded.reason().find("not a regular file"), std::string::npos) << loaded.reason();
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(StateFileTest, AliasFolderAndFileArePrivateAndPlantedNamesNotFollowed) {
     std::ofstream(victim) << "precious";
     {
         auto first = AliasFile::publish("COM5", "127.0.0.1:1");
-        ASSERT_TRUE(first) << first.error();
+        ASSERT_TRUE(first) << first.reason();
         EXPECT_EQ(mode(aliases), 0700u);
         EXPECT_EQ(mode(aliases / "COM5") & 0077, 0u);
         fs::create_symlink(victim, aliases / ("COM5.tmp" + std::to_string(::getpid())));

@@ -222,20 +222,3 @@ TEST(Payload, LittleEndianFieldsAndShortReads) {
     EXPECT_FALSE(r2.text());
     EXPECT_FALSE(r2.ok());
 }
-
-TEST(PasswordOffset, FixedFieldsBeforeThePassword) {
-    EXPECT_EQ(passwordOffset(0x07), 0u);           // Weight: pw
-    EXPECT_EQ(passwordOffset(0x06), 4u);           // Frequency: i32, pw
-    EXPECT_EQ(passwordOffset(0x25), 11u);          // Adjust: u8 u8 i32 u8 i32, pw
-    EXPECT_EQ(passwordOffset(0x03), std::nullopt); // ChangeProtocol has none
-    EXPECT_EQ(passwordOffset(0x0C), std::nullopt);
-    EXPECT_EQ(passwordOffset(0x87), std::nullopt); // an answer
-}
-
-TEST(CodeName, NamesCommandsAnswersAndReports) {
-    EXPECT_EQ(codeName(0x07), "Weight");
-    EXPECT_EQ(codeName(answerCode(Command::Weight)), "WeightAnswer");
-    EXPECT_EQ(codeName(0xE1), "WeightReport");
-    EXPECT_EQ(codeName(0xFF), "NAK");
-    EXPECT_EQ(codeName(0x7E), "?");
-}

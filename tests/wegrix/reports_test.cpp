@@ -16,7 +16,7 @@ wire::Frame reportFrame(wire::Report code, std::vector<std::uint8_t> payload) {
 TEST(Reports, DecodeTheWeightReportFieldByField) {
     wire::PayloadWriter w;
     w.f64(1.5).f64(0.25).f64(1.75).u8(1).u8(3).u8(1).i32(-5).i32(6).i32(7).i32(8).u16(0x41);
-    const auto report = decodeReport(reportFrame(wire::Report::Weight, w.take()));
+    const auto report = decodeDeviceReport(reportFrame(wire::Report::Weight, w.take()));
     ASSERT_TRUE(report);
     const auto& r = std::get<WeightReport>(*report);
     EXPECT_EQ(r.net, 1.5);
@@ -33,7 +33,7 @@ TEST(Reports, DecodeTheWeightReportFieldByField) {
 TEST(Reports, DecodeVersionAndAllFifteenTemperaturePoints) {
     wire::PayloadWriter v;
     v.text("1234").i32(2013).i32(5).i32(8);
-    const auto version = decodeReport(reportFrame(wire::Report::Version, v.take()));
+    const auto version = decodeDeviceReport(reportFrame(wire::Report::Version, v.take()));
     ASSERT_TRUE(version);
     EXPECT_EQ(std::get<VersionReport>(*version).versionText, "1234");
     EXPECT_EQ(std::get<VersionReport>(*version).date3, 8);
@@ -42,7 +42,7 @@ TEST(Reports, DecodeVersionAndAllFifteenTemperaturePoints) {
     t.i32(1).i32(2).i32(2);
     for (int i = 0; i < 15; ++i)
         t.i32(20 + i).i32(1000 * i).f64(0.5 * i);
-    const auto temperature = decodeReport(reportFrame(wire::Report::Temperature, t.take()));
+    const auto temperature = decodeDeviceReport(reportFrame(wire::Report::Temperature, t.take()));
     ASSERT_TRUE(temperature);
     const auto& r = std::get<TemperatureReport>(*temperature);
     EXPECT_EQ(r.pointCount, 2);
@@ -52,11 +52,12 @@ TEST(Reports, DecodeVersionAndAllFifteenTemperaturePoints) {
 }
 
 TEST(Reports, RefuseAPayloadOfTheWrongSize) {
-    EXPECT_FALSE(decodeReport(reportFrame(wire::Report::CountryCode, {1, 0, 0})));
-    EXPECT_FALSE(decodeReport(reportFrame(wire::Report::CountryCode, {1, 0, 0, 0, 0})));
-    EXPECT_FALSE(decodeReport(reportFrame(wire::Report::OpBoxInfo, std::vector<std::uint8_t>(20))));
-    EXPECT_FALSE(decodeReport({0, 0x81, {0}})) << "an answer is no report";
-    const auto event = decodeReport(reportFrame(wire::Report::Event, {2, 0, 0, 0}));
+    EXPECT_FALSE(decodeDeviceReport(reportFrame(wire::Report::CountryCode, {1, 0, 0})));
+    EXPECT_FALSE(decodeDeviceReport(reportFrame(wire::Report::CountryCode, {1, 0, 0, 0, 0})));
+    EXPECT_FALSE(
+        decodeDeviceReport(reportFrame(wire::Report::OpBoxInfo, std::vector<std::uint8_t>(20))));
+    EXPECT_FALSE(decodeDeviceReport({0, 0x81, {0}})) << "an answer is no report";
+    const auto event = decodeDeviceReport(reportFrame(wire::Report::Event, {2, 0, 0, 0}));
     ASSERT_TRUE(event);
     EXPECT_EQ(std::get<EventReport>(*event).code, 2);
 }
@@ -67,6 +68,10 @@ TEST(TraceText, DescribesRequestsAnswersReportsNaksAndLines) {
     EXPECT_EQ(describeMessage(wire::Frame{9, 0x85, {0, 3, 'O', 'P', '1'}}),
               "IdentifyHardwareAnswer seq=9 status=0 text=\"OP1\"");
     EXPECT_EQ(describeMessage(wire::Frame{4, 0x86, {6}}), "FrequencyAnswer seq=4 status=6");
+    EXPECT_EQ(describeMessage(wire::Frame{3, 0xB0, {0, 0x00, 0x02}}),
+              "BootEnterAnswer seq=3 status=0 value=512");
+    EXPECT_EQ(describeMessage(wire::Frame{4, 0x86, {0, 1, 2}}),
+              "FrequencyAnswer seq=4 status=0 +2 bytes");
     EXPECT_EQ(describeMessage(wire::Frame{7, 0xFF, {5}}), "NAK seq=7 status=5");
     EXPECT_EQ(describeMessage(wire::Frame{0, 0xE5, {3, 0, 0, 0}}),
               "CountryCodeReport seq=0 country=3");

@@ -5,7 +5,6 @@
 #include "call_context.h"
 #include "library_state.h"
 
-using wegrix::Library;
 using wegrix::passwordCommand;
 using wegrix::valueCommand;
 using wire::Command;
@@ -77,36 +76,31 @@ bool __GetOpBoxCountryCode(const char* pw) {
 }
 
 bool __FullWeightf(int32_t capacityIndex, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::SetCapacity, capacityIndex, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::SetCapacity, {capacityIndex}, pw); });
 }
 
 bool __PrecisionValue(int32_t precisionIndex, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::SetPrecision, precisionIndex, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::SetPrecision, {precisionIndex}, pw); });
 }
 
 bool __TemperatureExpiation(int32_t value, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::TemperatureSwitch, value, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::TemperatureSwitch, {value}, pw); });
 }
 
 bool __SetOpBoxCountryCode(int32_t countryCode, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::SetCountry, countryCode, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::SetCountry, {countryCode}, pw); });
 }
 
 bool __SetWindLevel(int32_t level, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::SetWindLevel, level, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::SetWindLevel, {level}, pw); });
 }
 
 bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t calibrationGravity,
               uint8_t usageCity, int32_t usageGravity, const char* pw) {
     return wegrix::guarded([&] {
-        wire::PayloadWriter payload;
-        payload.u8(siteMode)
-            .u8(calibrationCity)
-            .i32(calibrationGravity)
-            .u8(usageCity)
-            .i32(usageGravity);
-        return succeeded(
-            Library::instance().requestWithPassword(Command::Adjust, std::move(payload), pw));
+        return valueCommand(Command::Adjust,
+                            {siteMode, calibrationCity, calibrationGravity, usageCity, usageGravity},
+                            pw);
     });
 }
 

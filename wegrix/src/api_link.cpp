@@ -10,22 +10,9 @@ using wire::Command;
 
 namespace {
 
-// A byte argument outside 0..255 cannot travel; the box would see another value.
-std::optional<std::uint8_t> asByte(int32_t value) {
-    if (value < 0 || value > 255) {
-        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
+// A byte argument outside 0..255 cannot travel: refused with invalid data.
 int32_t byteCommand(Command command, int32_t value) {
-    const auto b = asByte(value);
-    if (!b)
-        return WG_RESULT_INVALID_DATA;
-    wire::PayloadWriter payload;
-    payload.u8(*b);
-    return Library::instance().request(command, payload.data()).code;
+    return Library::instance().call(command, {{value}, {}, {}}).code;
 }
 
 } // namespace
@@ -90,7 +77,7 @@ int32_t __SwitchProtocol(int32_t choice) {
 
 int32_t __IdentifyHard(void) {
     return wegrix::guarded(WG_RESULT_BUSY, [&] {
-        return Library::instance().request(Command::IdentifyHardware, {}).code;
+        return Library::instance().call(Command::IdentifyHardware, {}).code;
     });
 }
 

@@ -13,7 +13,7 @@ using wire::Command;
 extern "C" {
 
 bool __Frequency(int32_t rate, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::Frequency, rate, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::Frequency, {rate}, pw); });
 }
 
 bool __Weight(const char* pw) {
@@ -29,11 +29,11 @@ bool __Tare(const char* pw) {
 }
 
 bool __Taref(int32_t presetTare, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::PresetTare, presetTare, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::PresetTare, {presetTare}, pw); });
 }
 
 bool __SetUnitValue(int32_t unit, const char* pw) {
-    return wegrix::guarded([&] { return valueCommand(Command::SetUnit, unit, pw); });
+    return wegrix::guarded([&] { return valueCommand(Command::SetUnit, {unit}, pw); });
 }
 
 bool __udeTare(void) {
@@ -60,11 +60,10 @@ const char* __GetWeightPB(void) {
     return wegrix::guarded([&] {
         thread_local std::string text;
         text.clear();
-        const auto reply = Library::instance().request(Command::WeightText, {});
+        const auto reply = Library::instance().call(Command::WeightText, {});
         if (reply.code == WG_RESULT_OK) {
-            wire::PayloadReader in(reply.data);
-            if (auto weight = in.text())
-                text = std::move(*weight);
+            if (auto answer = wire::decodeAnswer(Command::WeightText, reply.data))
+                text = std::get<std::string>(std::move(*answer));
             else
                 wegrix::setLastResult(WG_RESULT_BUSY);
         }

@@ -1,7 +1,7 @@
 #include "download.h"
 
+#include "protocol/command_codec.h"
 #include "protocol/crc32.h"
-#include "protocol/payload.h"
 #include "result_text.h"
 #include "wegrix.h"
 
@@ -12,8 +12,15 @@ namespace wegrix {
 
 namespace {
 
-// BootWrite's own fields before the data.
+// BootWrite's own fields before the data: the address.
 constexpr std::size_t kWriteHeader = 4;
+
+Reply call(Session& session, wire::Command command, const wire::Request& fields) {
+    const auto payload = wire::encodeRequest(command, fields);
+    if (!payload)
+        return {static_cast<std::int32_t>(payload.error()), {}};
+    return session.request(command, *payload);
+}
 
 std::string hex32(std::uint32_t v) {
     char buf[16];
@@ -31,14 +38,14 @@ std::int32_t downloadImage(Session& session, const FirmwareImage& image,
         return code;
     };
 
-    const auto enter = session.request(wire::Command::BootEnter, {});
+    const auto enter = call(session, wire::Command::BootEnter, {});
     if (enter.code != WG_RESULT_OK)
         return fail(0, enter.code, "the box did not enter its bootloader");
-    wire::PayloadReader answer(enter.data);
-    const auto offered = answer.u16();
-    if (!offered || *offered == 0)
+    const auto answer = wire::decodeAnswer(wire::Command::BootEnter, enter.data);
+    const std::uint16_t offered = answer ? std::get<std::uint16_t>(*answer) : 0;
+    if (offered == 0)
         return fail(0, WG_RESULT_INVALID_DATA, "the bootloader named no block size");
-    const std::size_t block = std::min<std::size_t>(*offered, wire::kMaxPayload - kWriteHeader);
+    const std::size_t block = std::min<std::size_t>(offered, wire::kMaxPayload - kWriteHeader);
     const std::size_t blocks = (image.bytes.size() + block - 1) / block;
     progress(0, total, kProgressRunning,
              "bootloader ready: " + std::to_string(blocks) + " blocks of up to " +
@@ -47,10 +54,10 @@ std::int32_t downloadImage(Session& session, const FirmwareImage& image,
     for (std::size_t i = 0; i < blocks; ++i) {
         const std::size_t offset = i * block;
         const std::size_t size = std::min(block, image.bytes.size() - offset);
-        wire::PayloadWriter out;
-        out.u32(static_cast<std::uint32_t>(offset));
-        out.bytes(std::span(image.bytes).subspan(offset, size));
-        const auto written = session.request(wire::Command::BootWrite, out.data());
+        const auto bytes = std::span(image.bytes).subspan(offset, size);
+        const auto written =
+            call(session, wire::Command::BootWrite,
+                 {{static_cast<std::int64_t>(offset)}, {bytes.begin(), bytes.end()}, {}});
         const auto done = static_cast<std::int32_t>(offset + size);
         if (written.code != WG_RESULT_OK)
             return fail(static_cast<std::int32_t>(offset), written.code,
@@ -61,9 +68,9 @@ std::int32_t downloadImage(Session& session, const FirmwareImage& image,
                      hex32(static_cast<std::uint32_t>(offset)) + " written");
     }
 
-    wire::PayloadWriter finish;
-    finish.u32(static_cast<std::uint32_t>(image.bytes.size())).u32(wire::crc32(image.bytes));
-    const auto finished = session.request(wire::Command::BootFinish, finish.data());
+    const auto finished =
+        call(session, wire::Command::BootFinish,
+             {{static_cast<std::int64_t>(image.bytes.size()), wire::crc32(image.bytes)}, {}, {}});
     if (finished.code != WG_RESULT_OK)
         return fail(total, finished.code, "the box did not accept the image");
     progress(total, total, kProgressDone, "download complete; the box restarts");

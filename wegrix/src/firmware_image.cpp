@@ -21,31 +21,31 @@ bool hasHexExtension(const std::string& path) {
 
 } // namespace
 
-Expected<FirmwareImage> loadFirmwareFile(const std::string& path) {
+wire::Expected<FirmwareImage> loadFirmwareFile(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return Failure{"cannot read " + path + ": " + ec.message()};
+        return wire::Failure{"cannot read " + path + ": " + ec.message()};
     // A HEX file takes a little over twice its image in text.
     if (size > 3 * kMaxImageBytes)
-        return Failure{path + " is too large for a firmware file"};
+        return wire::Failure{path + " is too large for a firmware file"};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Failure{"cannot read " + path + ": " + std::strerror(errno)};
+        return wire::Failure{"cannot read " + path + ": " + std::strerror(errno)};
     std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
-        return Failure{"cannot read " + path};
+        return wire::Failure{"cannot read " + path};
     if (content.empty())
-        return Failure{path + " is empty"};
+        return wire::Failure{path + " is empty"};
 
     if (hasHexExtension(path)) {
         auto image = parseIntelHex(content);
         if (!image)
-            return Failure{path + ": " + image.reason()};
+            return wire::Failure{path + ": " + image.reason()};
         return image;
     }
     if (content.size() > kMaxImageBytes)
-        return Failure{path + " is larger than a box holds"};
+        return wire::Failure{path + " is larger than a box holds"};
     FirmwareImage image;
     image.bytes.assign(content.begin(), content.end());
     return image;

@@ -8,6 +8,6 @@
 
 namespace wegrix {
 
-Expected<FirmwareImage> loadFirmwareFile(const std::string& path);
+wire::Expected<FirmwareImage> loadFirmwareFile(const std::string& path);
 
 } // namespace wegrix

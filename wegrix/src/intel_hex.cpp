@@ -39,27 +39,27 @@ std::string_view trimLine(std::string_view s) {
 }
 
 // The bytes of one record line after its ':'.
-Expected<std::vector<std::uint8_t>> recordBytes(std::string_view line) {
+wire::Expected<std::vector<std::uint8_t>> recordBytes(std::string_view line) {
     if (line.empty() || line.front() != ':')
-        return Failure{"not a HEX record (it must start with ':')"};
+        return wire::Failure{"not a HEX record (it must start with ':')"};
     line.remove_prefix(1);
     if (line.size() % 2 != 0)
-        return Failure{"odd number of hex digits"};
+        return wire::Failure{"odd number of hex digits"};
     std::vector<std::uint8_t> bytes;
     bytes.reserve(line.size() / 2);
     for (std::size_t i = 0; i < line.size(); i += 2) {
         const int hi = hexValue(line[i]);
         const int lo = hexValue(line[i + 1]);
         if (hi < 0 || lo < 0)
-            return Failure{"'" + std::string(line.substr(i, 2)) + "' is not a hex byte"};
+            return wire::Failure{"'" + std::string(line.substr(i, 2)) + "' is not a hex byte"};
         bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
     }
     if (bytes.size() < 5)
-        return Failure{"record too short"};
+        return wire::Failure{"record too short"};
     const std::size_t count = bytes[0];
     if (bytes.size() != count + 5)
-        return Failure{"byte count says " + std::to_string(count) + " but the record holds " +
-                       std::to_string(static_cast<long>(bytes.size()) - 5)};
+        return wire::Failure{"byte count says " + std::to_string(count) + " but the record holds " +
+                             std::to_string(static_cast<long>(bytes.size()) - 5)};
     std::uint8_t sum = 0;
     for (auto b : bytes)
         sum = static_cast<std::uint8_t>(sum + b);
@@ -68,26 +68,26 @@ Expected<std::vector<std::uint8_t>> recordBytes(std::string_view line) {
         char buf[80];
         std::snprintf(buf, sizeof buf, "checksum error (record has %02X, its bytes need %02X)",
                       bytes.back(), expected);
-        return Failure{buf};
+        return wire::Failure{buf};
     }
     return bytes;
 }
 
-Expected<FirmwareImage> assemble(std::vector<Chunk> chunks) {
+wire::Expected<FirmwareImage> assemble(std::vector<Chunk> chunks) {
     if (chunks.empty())
-        return Failure{"the file holds no data records"};
+        return wire::Failure{"the file holds no data records"};
     std::sort(chunks.begin(), chunks.end(),
               [](const Chunk& a, const Chunk& b) { return a.address < b.address; });
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         const auto& prev = chunks[i - 1];
         if (prev.address + prev.data.size() > chunks[i].address)
-            return Failure{"data at " + hex32(chunks[i].address) + " is given twice"};
+            return wire::Failure{"data at " + hex32(chunks[i].address) + " is given twice"};
     }
     const std::uint64_t first = chunks.front().address;
     const std::uint64_t end = chunks.back().address + chunks.back().data.size();
     if (end - first > kMaxImageBytes)
-        return Failure{"the data spans " + std::to_string(end - first) +
-                       " bytes, more than a box holds"};
+        return wire::Failure{"the data spans " + std::to_string(end - first) +
+                             " bytes, more than a box holds"};
     FirmwareImage image;
     image.baseAddress = static_cast<std::uint32_t>(first);
     image.bytes.assign(static_cast<std::size_t>(end - first), 0xFF);
@@ -99,7 +99,7 @@ Expected<FirmwareImage> assemble(std::vector<Chunk> chunks) {
 
 } // namespace
 
-Expected<FirmwareImage> parseIntelHex(std::string_view text) {
+wire::Expected<FirmwareImage> parseIntelHex(std::string_view text) {
     std::vector<Chunk> chunks;
     std::uint64_t base = 0; // from the last 02 or 04 record
     bool ended = false;
@@ -114,7 +114,7 @@ Expected<FirmwareImage> parseIntelHex(std::string_view text) {
         if (line.empty())
             continue;
         auto fail = [&](const std::string& why) {
-            return Failure{"line " + std::to_string(lineNo) + ": " + why};
+            return wire::Failure{"line " + std::to_string(lineNo) + ": " + why};
         };
         if (ended)
             return fail("record after the end-of-file record");
@@ -159,7 +159,7 @@ Expected<FirmwareImage> parseIntelHex(std::string_view text) {
         }
     }
     if (!ended)
-        return Failure{"the file has no end-of-file record"};
+        return wire::Failure{"the file has no end-of-file record"};
     return assemble(std::move(chunks));
 }
 

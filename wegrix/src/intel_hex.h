@@ -5,7 +5,7 @@
 // a reason naming its line.
 #pragma once
 
-#include "expected.h"
+#include "protocol/expected.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +21,6 @@ struct FirmwareImage {
 // The largest image the reader accepts, from lowest to highest address.
 inline constexpr std::size_t kMaxImageBytes = 16u << 20;
 
-Expected<FirmwareImage> parseIntelHex(std::string_view text);
+wire::Expected<FirmwareImage> parseIntelHex(std::string_view text);
 
 } // namespace wegrix

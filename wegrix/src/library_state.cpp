@@ -74,13 +74,13 @@ void Library::note(const std::string& text) {
         trace->note(text);
 }
 
-Expected<Library::LinkTarget> Library::resolve(const char* port, std::int32_t baud) const {
+wire::Expected<Library::LinkTarget> Library::resolve(const char* port, std::int32_t baud) const {
     std::string name;
     {
         std::lock_guard lock(configMutex_);
         if (commMode_ == WG_MODE_USB) {
             if (usbDevice_.empty())
-                return Failure{"USB mode, but no USB device was chosen"};
+                return wire::Failure{"USB mode, but no USB device was chosen"};
             name = usbDevice_;
         } else {
             name = port ? port : "";
@@ -88,23 +88,23 @@ Expected<Library::LinkTarget> Library::resolve(const char* port, std::int32_t ba
     }
     auto target = resolvePort(name, aliasFilesIn(aliasFolder(processEnvironment())));
     if (!target)
-        return Failure{target.reason()};
+        return wire::Failure{target.reason()};
     return LinkTarget{*target, baud};
 }
 
-Expected<std::unique_ptr<Session>> Library::openSession(const LinkTarget& link) {
+wire::Expected<std::unique_ptr<Session>> Library::openSession(const LinkTarget& link) {
     const Timing t = timing();
     std::unique_ptr<Transport> transport;
     int pacedBaud = 0;
     if (const auto* tcp = std::get_if<TcpPort>(&link.target)) {
         auto opened = openTcp(*tcp, t.answerTimeout);
         if (!opened)
-            return Failure{opened.reason()};
+            return wire::Failure{opened.reason()};
         transport = std::move(*opened);
     } else {
         auto opened = openSerial(std::get<DevicePort>(link.target).path, link.baud);
         if (!opened)
-            return Failure{opened.reason()};
+            return wire::Failure{opened.reason()};
         transport = std::move(*opened);
         pacedBaud = link.baud;
     }
@@ -208,13 +208,12 @@ Reply Library::request(wire::Command command, std::span<const std::uint8_t> payl
     return onLink([&](Session& s) { return s.request(command, payload); });
 }
 
-Reply Library::requestWithPassword(wire::Command command, wire::PayloadWriter payload,
-                                   const char* pw) {
-    const std::string_view password = pw ? std::string_view(pw) : std::string_view();
-    if (password.size() > wire::kMaxPassword)
-        return withResult(WG_RESULT_ILLEGAL_DATA);
-    payload.text(password);
-    return request(command, payload.data());
+Reply Library::call(wire::Command command, const wire::Request& fields) {
+    // A request the wire cannot carry is refused before the link is touched.
+    const auto payload = wire::encodeRequest(command, fields);
+    if (!payload)
+        return withResult(static_cast<std::int32_t>(payload.error()));
+    return request(command, *payload);
 }
 
 Reply Library::sendLine(std::string_view text) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "download.h"
-#include "expected.h"
 #include "port_name.h"
+#include "protocol/command_codec.h"
 #include "protocol/commands.h"
-#include "protocol/payload.h"
+#include "protocol/expected.h"
 #include "session.h"
 #include "wegrix.h"
 
@@ -44,9 +44,10 @@ public:
 
     // One binary request on the open link.
     Reply request(wire::Command command, std::span<const std::uint8_t> payload);
-    // A request whose payload ends in the password; a password the wire cannot
-    // carry is refused here (illegal data) without sending.
-    Reply requestWithPassword(wire::Command command, wire::PayloadWriter payload, const char* pw);
+    // A request built from its fields as the command table lays it out. What
+    // the wire cannot carry is refused without sending: a value too large for
+    // its field (invalid data), a password over 32 bytes (illegal data).
+    Reply call(wire::Command command, const wire::Request& fields);
     Reply sendLine(std::string_view text);
     Reply askLine(std::string_view text);
 
@@ -69,8 +70,8 @@ private:
     Reply onLink(const SessionCall& call);
     Timing timing() const;
     Callbacks callbacks() const;
-    Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
-    Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
+    wire::Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
+    wire::Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
     void note(const std::string& text);
     // Replaces the open link's session; the old one is stopped and retired.
     // With linkMutex_ held.

@@ -68,20 +68,20 @@ private:
     int fd_;
 };
 
-Expected<std::optional<std::string>> readAliasFile(const std::string& path) {
+wire::Expected<std::optional<std::string>> readAliasFile(const std::string& path) {
     using NoAlias = std::optional<std::string>;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return NoAlias();
-        return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+        return wire::Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
-        return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+        return wire::Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
     if (!S_ISREG(info.st_mode))
-        return Failure{"the alias file " + path + " is not a regular file"};
+        return wire::Failure{"the alias file " + path + " is not a regular file"};
 
     std::string text;
     char buffer[1024];
@@ -90,24 +90,24 @@ Expected<std::optional<std::string>> readAliasFile(const std::string& path) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
+            return wire::Failure{"cannot read the alias file " + path + ": " + std::strerror(errno)};
         if (got == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(got));
     }
     const std::string line = text.substr(0, text.find('\n'));
     if (line.size() > kMaxAliasLineBytes)
-        return Failure{"the first line of the alias file " + path + " is longer than " +
+        return wire::Failure{"the first line of the alias file " + path + " is longer than " +
                        std::to_string(kMaxAliasLineBytes) + " bytes"};
     return NoAlias(line);
 }
 
 } // namespace
 
-Expected<PortTarget> parsePortTarget(std::string_view raw) {
+wire::Expected<PortTarget> parsePortTarget(std::string_view raw) {
     const auto name = trim(raw);
     if (name.empty())
-        return Failure{"no port name given"};
+        return wire::Failure{"no port name given"};
     const bool isPath = name.find('/') != std::string_view::npos;
     const auto colon = name.rfind(':');
     if (isPath || colon == std::string_view::npos)
@@ -118,27 +118,28 @@ Expected<PortTarget> parsePortTarget(std::string_view raw) {
         host = host.substr(1, host.size() - 2);
     const auto port = parseNumber(name.substr(colon + 1), 65535);
     if (host.empty() || !port || *port == 0)
-        return Failure{"'" + std::string(name) + "' is not HOST:PORT with a port of 1 to 65535"};
+        return wire::Failure{"'" + std::string(name) +
+                             "' is not HOST:PORT with a port of 1 to 65535"};
     return PortTarget{TcpPort{std::string(host), static_cast<std::uint16_t>(*port)}};
 }
 
-Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias) {
+wire::Expected<PortTarget> resolvePort(std::string_view raw, const AliasLookup& alias) {
     const auto name = trim(raw);
     const auto number = comNumber(name);
     if (!number)
         return parsePortTarget(name);
 
     const std::string comName = "COM" + std::to_string(*number);
-    auto found = alias ? alias(comName) : Expected<std::optional<std::string>>(std::nullopt);
+    auto found = alias ? alias(comName) : wire::Expected<std::optional<std::string>>(std::nullopt);
     if (!found)
-        return Failure{"the alias of " + comName + ": " + found.reason()};
+        return wire::Failure{"the alias of " + comName + ": " + found.reason()};
     if (const auto& content = *found) {
         const std::string line = content->substr(0, content->find('\n'));
         if (trim(line).empty())
-            return Failure{"the alias of " + comName + " names no port"};
+            return wire::Failure{"the alias of " + comName + " names no port"};
         auto target = parsePortTarget(line);
         if (!target)
-            return Failure{"the alias of " + comName + ": " + target.reason()};
+            return wire::Failure{"the alias of " + comName + ": " + target.reason()};
         return target;
     }
     return PortTarget{DevicePort{"/dev/ttyS" + std::to_string(*number - 1)}};
@@ -156,7 +157,7 @@ std::optional<std::string> aliasFolder(const EnvLookup& env) {
 
 AliasLookup aliasFilesIn(std::optional<std::string> folder) {
     return [folder = std::move(folder)](
-               const std::string& comName) -> Expected<std::optional<std::string>> {
+               const std::string& comName) -> wire::Expected<std::optional<std::string>> {
         if (!folder)
             return std::optional<std::string>();
         return readAliasFile(*folder + "/" + comName);

@@ -3,7 +3,7 @@
 // falls back to the platform's serial device for that number.
 #pragma once
 
-#include "expected.h"
+#include "protocol/expected.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,17 +32,17 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 // The alias file of a COM name ("COM3"): its first line, which names the port;
 // nullopt when there is no such file; a failure when the file is there but
 // cannot serve (not a regular file, unreadable, a first line too long).
-using AliasLookup = std::function<Expected<std::optional<std::string>>(const std::string& comName)>;
+using AliasLookup = std::function<wire::Expected<std::optional<std::string>>(const std::string& comName)>;
 
 // An alias names one port on one short line; a longer first line is refused
 // without reading further.
 inline constexpr std::size_t kMaxAliasLineBytes = 4096;
 
 // A device path or HOST:PORT; COM names are not looked up here.
-Expected<PortTarget> parsePortTarget(std::string_view name);
+wire::Expected<PortTarget> parsePortTarget(std::string_view name);
 
 // The full rule, with the alias folder behind `alias`.
-Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias);
+wire::Expected<PortTarget> resolvePort(std::string_view name, const AliasLookup& alias);
 
 // ${WEGRIX_ALIAS_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/wegrix/ports}; nullopt
 // when none of the three is set.

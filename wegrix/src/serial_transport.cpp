@@ -46,16 +46,16 @@ bool modemLinesMissing(int err) {
     return err == ENOTTY || err == EINVAL;
 }
 
-Expected<bool> configure(int fd, const std::string& path, int baud) {
+wire::Expected<bool> configure(int fd, const std::string& path, int baud) {
     if (!::isatty(fd))
-        return Failure{path + " is not a serial device"};
+        return wire::Failure{path + " is not a serial device"};
     // Another program on the same port would steal our bytes.
     if (::ioctl(fd, TIOCEXCL) != 0 && !modemLinesMissing(errno))
-        return Failure{errorText("cannot take " + path + " for ourselves")};
+        return wire::Failure{errorText("cannot take " + path + " for ourselves")};
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        return Failure{errorText("cannot read the settings of " + path)};
+        return wire::Failure{errorText("cannot read the settings of " + path)};
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD | CS8;
     tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
@@ -64,30 +64,30 @@ Expected<bool> configure(int fd, const std::string& path, int baud) {
     tio.c_cc[VTIME] = 0;
     const auto code = standardCode(baud);
     if (code && (::cfsetispeed(&tio, *code) != 0 || ::cfsetospeed(&tio, *code) != 0))
-        return Failure{errorText("cannot set " + std::to_string(baud) + " baud on " + path)};
+        return wire::Failure{errorText("cannot set " + std::to_string(baud) + " baud on " + path)};
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        return Failure{errorText("cannot set up " + path)};
+        return wire::Failure{errorText("cannot set up " + path)};
     if (!code) {
         std::string reason;
         if (!setCustomBaudRate(fd, baud, reason))
-            return Failure{path + ": " + reason};
+            return wire::Failure{path + ": " + reason};
     }
 
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (::ioctl(fd, TIOCMBIS, &lines) != 0 && !modemLinesMissing(errno))
-        return Failure{errorText("cannot raise DTR and RTS on " + path)};
+        return wire::Failure{errorText("cannot raise DTR and RTS on " + path)};
     ::tcflush(fd, TCIOFLUSH);
     return true;
 }
 
 } // namespace
 
-Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int baud) {
+wire::Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int baud) {
     if (baud <= 0)
-        return Failure{"baud rate " + std::to_string(baud) + " is not a rate"};
+        return wire::Failure{"baud rate " + std::to_string(baud) + " is not a rate"};
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Failure{errorText("cannot open " + path)};
+        return wire::Failure{errorText("cannot open " + path)};
     // The settings as we found them, to be put back when the link closes.
     termios original{};
     const bool haveOriginal = ::isatty(fd) && ::tcgetattr(fd, &original) == 0;
@@ -98,7 +98,7 @@ Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int bau
             ::ioctl(fd, TIOCNXCL);
         }
         ::close(fd);
-        return Failure{ok.reason()};
+        return wire::Failure{ok.reason()};
     }
     auto transport = std::make_unique<FdTransport>(fd, FdTransport::Kind::Tty, path);
     if (haveOriginal)

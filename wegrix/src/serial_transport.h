@@ -2,13 +2,13 @@
 // no flow control, at the asked rate.
 #pragma once
 
-#include "expected.h"
+#include "protocol/expected.h"
 #include "transport.h"
 
 #include <memory>
 
 namespace wegrix {
 
-Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int baud);
+wire::Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, int baud);
 
 } // namespace wegrix

@@ -332,8 +332,8 @@ void Session::handle(wire::Message message, std::vector<DeviceReport>& unsolicit
     }
 
     auto& frame = std::get<wire::Frame>(message);
-    if (isReportCode(frame.cmd)) {
-        auto report = decodeReport(frame);
+    if (wire::isReportCode(frame.cmd)) {
+        auto report = decodeDeviceReport(frame);
         if (!report) {
             note("malformed report; ignored");
             return;

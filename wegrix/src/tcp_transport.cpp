@@ -57,8 +57,8 @@ int connectWithin(const addrinfo& ai, std::chrono::milliseconds timeout, std::st
 
 } // namespace
 
-Expected<std::unique_ptr<Transport>> openTcp(const TcpPort& port,
-                                             std::chrono::milliseconds connectTimeout) {
+wire::Expected<std::unique_ptr<Transport>> openTcp(const TcpPort& port,
+                                                   std::chrono::milliseconds connectTimeout) {
     const std::string name = describePort(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -67,7 +67,7 @@ Expected<std::unique_ptr<Transport>> openTcp(const TcpPort& port,
     const int rc =
         ::getaddrinfo(port.host.c_str(), std::to_string(port.port).c_str(), &hints, &list);
     if (rc != 0)
-        return Failure{"cannot find " + name + ": " + ::gai_strerror(rc)};
+        return wire::Failure{"cannot find " + name + ": " + ::gai_strerror(rc)};
     std::string error = "no address";
     int fd = -1;
     for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
@@ -76,7 +76,7 @@ Expected<std::unique_ptr<Transport>> openTcp(const TcpPort& port,
     }
     ::freeaddrinfo(list);
     if (fd < 0)
-        return Failure{"cannot connect to " + name + ": " + error};
+        return wire::Failure{"cannot connect to " + name + ": " + error};
     return std::unique_ptr<Transport>(
         std::make_unique<FdTransport>(fd, FdTransport::Kind::Socket, name));
 }

@@ -1,7 +1,7 @@
 #include "trace.h"
 
+#include "protocol/command_codec.h"
 #include "protocol/commands.h"
-#include "protocol/payload.h"
 #include "reports.h"
 
 #include <chrono>
@@ -67,35 +67,33 @@ std::string describeReport(const DeviceReport& report) {
     return buf;
 }
 
-// Answers whose status is followed by a text.
-bool answerCarriesText(std::uint8_t cmd) {
-    using wire::Command;
-    for (auto c : {Command::IdentifyHardware, Command::WeightText, Command::GetLeadInfo,
-                   Command::GetLeadInfoEx}) {
-        if (cmd == wire::answerCode(c))
-            return true;
+// The data of a successful answer, as the command table lays it out.
+std::string describeAnswerData(const wire::Frame& f) {
+    const auto data = std::span(f.payload).subspan(1);
+    const auto* info = wire::findCommand(static_cast<std::uint8_t>(f.cmd & ~wire::kAnswerBit));
+    if (info && f.payload[0] == static_cast<std::uint8_t>(wire::Status::Ok)) {
+        if (const auto value = wire::decodeAnswer(info->code, data)) {
+            if (const auto* text = std::get_if<std::string>(&*value))
+                return " text=" + quoted(*text);
+            if (const auto* number = std::get_if<std::uint16_t>(&*value))
+                return " value=" + std::to_string(*number);
+            return {};
+        }
     }
-    return false;
+    return data.empty() ? std::string() : " +" + std::to_string(data.size()) + " bytes";
 }
 
 std::string describeFrame(const wire::Frame& f) {
     std::string out(wire::codeName(f.cmd));
     out += " seq=" + std::to_string(f.seq);
-    if (f.cmd == wire::kNak || (f.cmd & wire::kAnswerBit && !isReportCode(f.cmd))) {
+    if (f.cmd == wire::kNak || (f.cmd & wire::kAnswerBit && !wire::isReportCode(f.cmd))) {
         if (f.payload.empty())
             return out + " (no status)";
         out += " status=" + std::to_string(f.payload[0]);
-        if (answerCarriesText(f.cmd)) {
-            wire::PayloadReader in(std::span(f.payload).subspan(1));
-            if (auto text = in.text())
-                out += " text=" + quoted(*text);
-        } else if (f.payload.size() > 1) {
-            out += " +" + std::to_string(f.payload.size() - 1) + " bytes";
-        }
-        return out;
+        return out + describeAnswerData(f);
     }
-    if (isReportCode(f.cmd)) {
-        if (auto report = decodeReport(f))
+    if (wire::isReportCode(f.cmd)) {
+        if (auto report = decodeDeviceReport(f))
             return out + describeReport(*report);
         return out + " (malformed, " + std::to_string(f.payload.size()) + " bytes)";
     }
