@@ -30,18 +30,28 @@ struct LoadCellSpec {
 
 inline constexpr std::int32_t kAdMax = 8388607; // 24-bit converter
 inline constexpr std::int32_t kAdMin = -8388608;
+// The converter clips long before the force reaches this many capacities, so
+// a larger mass (or a larger lift) reads like this one: clipped.
+inline constexpr double kMaxLoadRatio = 32;
+// A zero moved further than the converter's whole range reads clipped anyway.
+inline constexpr double kMaxShockCounts = 2.0 * (double(kAdMax) - double(kAdMin));
+inline constexpr double kMinAmbientC = -40; // the box's operating range
+inline constexpr double kMaxAmbientC = 85;
+inline constexpr double kMaxNoiseCounts = double(kAdMax) - double(kAdMin);
 
 class LoadCell {
 public:
     LoadCell(LoadCellSpec spec, std::uint32_t seed) : spec_(spec), noise_(seed) {}
 
-    void setLoadGrams(double grams) { load_ = grams; }
+    // Physical inputs outside what a cell can take are held at the limit; a
+    // value that is not a number changes nothing.
+    void setLoadGrams(double grams);
     void setRatedCapacityGrams(double grams) { capacity_ = grams; }
-    void setTemperatureC(double c) { temperature_ = c; }
-    void setNoiseCounts(double sigma) { noiseSigma_ = sigma; }
+    void setTemperatureC(double c);
+    void setNoiseCounts(double sigma);
     void setSiteGravityMicro(std::int32_t g) { siteGravity_ = g; }
     // A mechanical shock bends the cell: its zero moves for good.
-    void addShockCounts(double counts) { shock_ += counts; }
+    void addShockCounts(double counts);
 
     double loadGrams() const { return load_; }
     double temperatureC() const { return temperature_; }

@@ -88,3 +88,17 @@ TEST_F(ControlTest, PowerCycleResetsVolatileState) {
     EXPECT_EQ(run("power"), "ok power");
     EXPECT_FALSE(box.factoryMode());
 }
+
+TEST_F(ControlTest, NonFiniteNumbersAreRefusedAndHugeOnesHeldAtTheCellsLimits) {
+    for (const char* line : {"load inf", "load nan", "shock -inf", "shock nan", "noise inf",
+                             "temperature nan", "shock 1e400"})
+        EXPECT_TRUE(run(line).starts_with("error ")) << line;
+    EXPECT_EQ(box.cell().shockCounts(), 0);
+    EXPECT_EQ(run("load 1e300"), "ok load 1e300");
+    EXPECT_EQ(run("shock 1e308"), "ok shock 1e308");
+    EXPECT_EQ(run("shock 1e308"), "ok shock 1e308");
+    box.tick(1000);
+    const auto j = nlohmann::json::parse(run("state").substr(3));
+    EXPECT_GT(j["reading"]["gross_g"].get<double>(), 0);
+    EXPECT_TRUE(std::isfinite(j["world"]["shock_counts"].get<double>()));
+}

@@ -40,6 +40,13 @@ NonVolatile withLinearity(double a) {
     return nv;
 }
 
+NonVolatile withRows(int capacityRow, int precisionRow) {
+    NonVolatile nv = factoryDefaults();
+    nv.capacityRow = capacityRow;
+    nv.precisionRow = precisionRow;
+    return nv;
+}
+
 LoadCellSpec cellWithSpan(double counts) {
     LoadCellSpec spec;
     spec.ratedSpanCounts = counts;
@@ -62,30 +69,43 @@ TEST_F(Box, FreshBoxWeighsTrueInTheFactoryCity) {
     EXPECT_EQ(r.valueText, "10.000");
 }
 
-TEST_F(Box, MainUnitsConvertWithTheirTrueFactors) {
+// Each unit shows e = 5 g at its own interval of 1, 2 or 5 x 10^k of that
+// unit, so the last digit steps evenly.
+TEST_F(Box, MainUnitsConvertWithTheirTrueFactorsAtTheirOwnInterval) {
     struct Case {
         int mainUnit;
         int unitRow;
         int decimals;
-        double gross;
+        double step;  // the unit's interval for e = 5 g
+        double gross; // 10 kg
     };
     const std::vector<Case> cases = {
-        {0, 1, 3, 10.0},    {1, 0, 0, 10000.0}, {2, 6, 3, 16.535}, {3, 5, 1, 264.6},
-        {4, 11, 3, 16.667}, {5, 10, 1, 266.7},  {6, 14, 2, 22.05}, {7, 13, 1, 352.7},
+        {0, 1, 3, 0.005, 10.0},  {1, 0, 0, 5, 10000.0},   {2, 6, 2, 0.01, 16.53},
+        {3, 5, 1, 0.2, 264.6},   {4, 11, 2, 0.01, 16.67}, {5, 10, 1, 0.2, 266.6},
+        {6, 14, 2, 0.02, 22.04}, {7, 13, 1, 0.2, 352.8},
     };
-    place(10000);
     for (const auto& c : cases) {
         ASSERT_EQ(box.setUnit(c.mainUnit), Status::Ok);
+        place(10000);
         const Reading r = box.reading();
         EXPECT_EQ(r.unit, c.unitRow) << "main unit " << c.mainUnit;
         EXPECT_EQ(r.decimals, c.decimals) << "main unit " << c.mainUnit;
         EXPECT_NEAR(r.gross, c.gross, 1e-9) << "main unit " << c.mainUnit;
+        // Every shown value in 0..50 g is a whole number of the unit's intervals.
+        for (double g = 0; g <= 50; g += 0.5) {
+            place(g);
+            const double steps = box.reading().gross / c.step;
+            EXPECT_NEAR(steps, std::round(steps), 1e-6)
+                << "main unit " << c.mainUnit << " at " << g;
+        }
     }
     EXPECT_EQ(box.setUnit(8), Status::IllegalData);
 }
 
-TEST_F(Box, PowerOnZeroOnlyWithinTwentyPercentOfCapacity) {
-    const std::vector<std::pair<double, bool>> cases = {{0, true}, {5900, true}, {6100, false}};
+// 20 % of the capacity in all: from 5 % below the learnt zero to 15 % above.
+TEST_F(Box, PowerOnZeroOnlyWithinTwentyPercentOfCapacityInAll) {
+    const std::vector<std::pair<double, bool>> cases = {
+        {0, true}, {4400, true}, {4600, false}, {-1400, true}, {-1600, false}, {6100, false}};
     for (auto [load, zeroed] : cases) {
         box.setLoadGrams(load);
         box.powerOn();
@@ -411,4 +431,207 @@ TEST_F(Box, DiagnosticsMarkReportsAsAdValues) {
     EXPECT_EQ(r.kind, wire::kKindAdDiagnostic);
     EXPECT_NEAR(r.filteredAd - r.zeroAd, 10000, 25); // 10 counts a gram, and the bow
     EXPECT_EQ(r.weightAd, 1000);
+}
+
+// ---------------------------------------------------------------- metrology
+
+// Berlin's gravity: 0.24 % above the factory city's.
+constexpr std::int32_t kBerlinGravity = 9812600;
+
+class FieldCalibratedBox : public Box {
+protected:
+    // The box is moved to Berlin and told so, then recalibrated there.
+    void moveToBerlin() {
+        box.setSiteGravityMicro(kBerlinGravity);
+        factoryAccess();
+        ASSERT_EQ(box.adjust(1, kNoCity, 0, kNoCity, kBerlinGravity), Status::Ok);
+        place(0);
+        ASSERT_EQ(box.zeroStudy(), Status::Ok);
+    }
+};
+
+TEST_F(FieldCalibratedBox, SpanLearntAtTheUsageSiteMakesTheTrueLoadReadTrueThere) {
+    struct Case {
+        const char* how;
+        double load;
+        Status (OpBoxModel::*learn)();
+    };
+    const std::vector<Case> cases = {{"full weight", 30000, &OpBoxModel::fullWeightStudy},
+                                     {"two fifths", 12000, &OpBoxModel::study25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        moveToBerlin();
+        place(c.load);
+        ASSERT_EQ((box.*c.learn)(), Status::Ok);
+        for (double load : {30000.0, 10000.0}) {
+            place(load);
+            EXPECT_DOUBLE_EQ(gross(), load / 1000) << load;
+        }
+    }
+}
+
+TEST_F(FieldCalibratedBox, LinearityLearntAtTheUsageSiteKeepsHalfAndFullLoadTrue) {
+    moveToBerlin();
+    place(30000);
+    ASSERT_EQ(box.fullWeightStudy(), Status::Ok);
+    place(15000);
+    ASSERT_EQ(box.linearityStudy(), Status::Ok);
+    EXPECT_NEAR(box.nonVolatile().linearity, LoadCellSpec{}.nonlinearity, 1e-4);
+    for (double load : {15000.0, 30000.0, 7500.0}) {
+        place(load);
+        EXPECT_DOUBLE_EQ(gross(), load / 1000) << load;
+    }
+}
+
+// 30 kg at e = 1 g: the bow correction must hold whatever zero the operator set.
+class FineBox : public Box {
+protected:
+    FineBox() : Box(withRows(7, 9)) {}
+};
+
+TEST_F(FineBox, LinearityCorrectionFollowsTheCellNotTheOperatingZero) {
+    struct Case {
+        const char* how;
+        double deadLoad;
+        bool byZeroKey;
+    };
+    const std::vector<Case> cases = {{"power-on zero 14 % up", 4200, false},
+                                     {"power-on zero 4 % down", -1200, false},
+                                     {"zero key 1.8 % up", 540, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        box.setLoadGrams(c.byZeroKey ? 0 : c.deadLoad);
+        box.powerOn();
+        ASSERT_TRUE(box.powerOnZeroDone());
+        if (c.byZeroKey) {
+            place(c.deadLoad);
+            ASSERT_EQ(box.zero(), Status::Ok);
+        }
+        for (double load : {7500.0, 15000.0, 22500.0}) {
+            place(c.deadLoad + load);
+            EXPECT_NEAR(box.reading().grossGrams, load, 0.5) << load; // within 0.5 e
+        }
+    }
+}
+
+TEST_F(Box, TareKeptAtInternalResolution) {
+    struct Case {
+        double tareLoad;
+        double added;
+    };
+    // e = 5 g: tares that would round away from their true value.
+    const std::vector<Case> cases = {
+        {2002.4, 2.2}, {2002.4, 3.2}, {1997.6, 1.8}, {1997.6, 2.9}, {3001.0, 1001.4}};
+    for (const auto& c : cases) {
+        place(0);
+        place(c.tareLoad);
+        const double tareGross = box.reading().grossGrams;
+        ASSERT_EQ(box.tare(), Status::Ok);
+        place(c.tareLoad + c.added);
+        const double trueNet = box.reading().grossGrams - tareGross;
+        EXPECT_DOUBLE_EQ(box.reading().net, std::round(trueNet / 5) * 5 / 1000)
+            << c.tareLoad << " + " << c.added;
+    }
+}
+
+// 30 kg in three partial ranges: 2 g to 6 kg, 5 g to 15 kg, 10 g to 30 kg.
+class MultiIntervalBox : public Box {
+protected:
+    MultiIntervalBox() : Box(withRows(7, 2)) {}
+};
+
+TEST_F(MultiIntervalBox, TareOnlyUpToTheFirstPartialRange) {
+    EXPECT_EQ(box.presetTare(3001), Status::InvalidData) << "6002 g is above Max1";
+    EXPECT_EQ(box.presetTare(3000), Status::Ok);
+    place(7000);
+    EXPECT_EQ(box.tare(), Status::InvalidCommand) << "7 kg is above Max1";
+    place(5990);
+    EXPECT_EQ(box.tare(), Status::Ok);
+}
+
+TEST_F(MultiIntervalBox, NetRoundedOnceToTheIntervalItFallsIn) {
+    struct Case {
+        double load;
+        std::int32_t tareDivisions; // of 2 g
+        double e;                   // of the net value
+    };
+    const std::vector<Case> cases = {
+        {20003, 3000, 5}, {9003.4, 3000, 2}, {16004, 1000, 5}, {25007, 500, 10}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(box.presetTare(c.tareDivisions), Status::Ok);
+        place(c.load);
+        const Reading r = box.reading();
+        const double trueNet = r.grossGrams - 2.0 * c.tareDivisions;
+        EXPECT_NEAR(r.net, std::round(trueNet / c.e) * c.e / 1000, 1e-9) << c.load;
+        EXPECT_EQ(r.decimals, c.e < 10 ? 3 : 2);
+    }
+}
+
+TEST_F(Box, MinimumCapacityFollowsTheAccuracyClass) {
+    struct Case {
+        int capacityRow;
+        int precisionRow;
+        double minimumGrams;
+    };
+    const std::vector<Case> cases = {
+        {7, 5, 100}, // class III, e = 5 g: 20 e
+        {7, 1, 200}, // class III, e = 10 g: 20 e
+        {7, 9, 50},  // class II, e = 1 g: 50 e
+        {7, 3, 50},  // class II, two ranges, e1 = 1 g: 50 e
+        {0, 9, 0.1}, // class II, e = 5 mg: 20 e
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("capacity row " + std::to_string(c.capacityRow) + ", precision row " +
+                     std::to_string(c.precisionRow));
+        OpBoxModel b(withRows(c.capacityRow, c.precisionRow), kSeed);
+        b.setNoiseCounts(0);
+        for (auto [load, below] :
+             {std::pair{c.minimumGrams * 0.9, true}, std::pair{c.minimumGrams * 1.1, false}}) {
+            b.setLoadGrams(load);
+            b.tick(5000);
+            EXPECT_EQ((b.reading().status & wire::kStatusBelowMinimum) != 0, below) << load;
+        }
+    }
+}
+
+TEST_F(Box, InsideTheZeroBandTheWeightIsPlusZero) {
+    for (int unit : {0, 1, 6}) {
+        ASSERT_EQ(box.setUnit(unit), Status::Ok);
+        for (double load : {-1.0, -2.0, 1.0}) {
+            place(load);
+            const Reading r = box.reading();
+            EXPECT_FALSE(std::signbit(r.gross)) << unit << " at " << load;
+            EXPECT_FALSE(std::signbit(r.net)) << unit << " at " << load;
+            EXPECT_FALSE(r.negative);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", r.net);
+            EXPECT_EQ(text[0], '0') << text;
+        }
+    }
+}
+
+TEST_F(Box, PhysicalInputsAreHeldAtWhatTheCellCanTake) {
+    place(1e300);
+    Reading r = box.reading();
+    EXPECT_GT(r.grossGrams, 30000) << "a huge load never reads negative";
+    EXPECT_EQ(r.status & wire::kStatusOverflow, wire::kStatusOverflow);
+    EXPECT_EQ(r.rawAd, kAdMax);
+    place(-1e300);
+    EXPECT_EQ(box.reading().rawAd, kAdMin);
+    place(std::nan(""));
+    EXPECT_EQ(box.cell().loadGrams(), -1e300) << "not a number changes nothing";
+    place(0);
+    box.shock(1e308);
+    box.shock(1e308);
+    box.setNoiseCounts(1e308);
+    box.tick(1000);
+    r = box.reading();
+    EXPECT_TRUE(std::isfinite(box.cell().shockCounts()));
+    EXPECT_TRUE(std::isfinite(r.grossGrams));
+    EXPECT_EQ(r.rawAd, kAdMax);
+    box.shock(-1e308);
+    box.shock(-1e308);
+    box.shock(-1e308);
+    box.tick(1000);
+    EXPECT_TRUE(std::isfinite(box.reading().grossGrams));
 }
