@@ -5,14 +5,39 @@
 
 namespace opbox {
 
+namespace {
+
+// The platform's vibration draws from its own stream, so that switching it
+// on or off leaves the converter's noise sequence as it was.
+constexpr std::uint32_t kVibrationSeedSalt = 0x9e3779b9u;
+
+} // namespace
+
+LoadCell::LoadCell(LoadCellSpec spec, std::uint32_t seed)
+    : spec_(spec), noise_(seed), mechanics_(spec.mechanics, seed ^ kVibrationSeedSalt),
+      memory_(spec.memory), ambient_(spec.referenceTemperatureC),
+      cellTemperature_(spec.referenceTemperatureC), vibrationCounts_(spec.vibrationCounts),
+      thermalSeconds_(spec.thermalSeconds) {
+    mechanics_.setVibration(vibrationCounts_ / spec_.ratedSpanCounts);
+    settle();
+}
+
 void LoadCell::setLoadGrams(double grams) {
-    if (std::isfinite(grams))
-        load_ = grams;
+    if (!std::isfinite(grams))
+        return;
+    load_ = grams;
+    retarget();
+}
+
+void LoadCell::fitFor(double capacityGrams, double allowance) {
+    capacity_ = capacityGrams;
+    memory_.setAllowance(allowance);
+    retarget();
 }
 
 void LoadCell::setTemperatureC(double c) {
     if (std::isfinite(c))
-        temperature_ = std::clamp(c, kMinAmbientC, kMaxAmbientC);
+        ambient_ = std::clamp(c, kMinAmbientC, kMaxAmbientC);
 }
 
 void LoadCell::setNoiseCounts(double sigma) {
@@ -20,19 +45,63 @@ void LoadCell::setNoiseCounts(double sigma) {
         noiseSigma_ = std::clamp(sigma, 0.0, kMaxNoiseCounts);
 }
 
+void LoadCell::setVibrationCounts(double rms) {
+    if (!std::isfinite(rms))
+        return;
+    vibrationCounts_ = std::clamp(rms, 0.0, kMaxNoiseCounts);
+    mechanics_.setVibration(vibrationCounts_ / spec_.ratedSpanCounts);
+}
+
+void LoadCell::setThermalSeconds(double seconds) {
+    if (std::isfinite(seconds))
+        thermalSeconds_ = std::clamp(seconds, 0.0, kMaxThermalSeconds);
+}
+
 void LoadCell::addShockCounts(double counts) {
     if (std::isfinite(counts))
         shock_ = std::clamp(shock_ + counts, -kMaxShockCounts, kMaxShockCounts);
 }
 
+double LoadCell::force() const {
+    return std::clamp(load_ / capacity_, -kMaxLoadRatio, kMaxLoadRatio) *
+           static_cast<double>(siteGravity_) / static_cast<double>(spec_.referenceGravityMicro);
+}
+
+void LoadCell::retarget() {
+    const double f = force();
+    if (f != mechanics_.target())
+        mechanics_.setTarget(f);
+}
+
+void LoadCell::advance(double seconds) {
+    if (!(seconds > 0))
+        return;
+    retarget(); // the site's gravity may have changed
+    mechanics_.advance(seconds);
+    memory_.advance(seconds, mechanics_.applied());
+    if (thermalSeconds_ <= 0)
+        cellTemperature_ = ambient_;
+    else
+        cellTemperature_ +=
+            (ambient_ - cellTemperature_) * (1 - std::exp(-seconds / thermalSeconds_));
+}
+
+void LoadCell::settle() {
+    retarget();
+    mechanics_.settle();
+    memory_.follow(mechanics_.applied());
+}
+
 double LoadCell::idealCounts() const {
-    const double dt = temperature_ - spec_.referenceTemperatureC;
-    const double force = std::clamp(load_ / capacity_, -kMaxLoadRatio, kMaxLoadRatio) *
-                         static_cast<double>(siteGravity_) /
-                         static_cast<double>(spec_.referenceGravityMicro);
-    const double bowed = force * (1 + spec_.nonlinearity * (1 - force));
-    const double span = spec_.ratedSpanCounts * (1 + spec_.spanDriftPerC * dt);
-    return spec_.zeroCounts + spec_.zeroDriftCountsPerC * dt + shock_ + span * bowed;
+    const double dt = cellTemperature_ - spec_.referenceTemperatureC;
+    const double x = mechanics_.deflection() + memory_.offset(mechanics_.applied());
+    const double bowed =
+        x + spec_.nonlinearity * x * (1 - x) + spec_.sShape * x * (1 - x) * (1 - 2 * x);
+    const double span =
+        spec_.ratedSpanCounts * (1 + spec_.spanDriftPerC * dt + spec_.spanDriftPerC2 * dt * dt);
+    const double zero =
+        spec_.zeroCounts + spec_.zeroDriftCountsPerC * dt + spec_.zeroDriftCountsPerC2 * dt * dt;
+    return zero + shock_ + span * bowed;
 }
 
 std::int32_t LoadCell::sample() {

@@ -15,8 +15,6 @@ constexpr std::array<std::size_t, 4> kFilterLengthByWindLevel = {4, 8, 16, 32};
 constexpr std::size_t kStableSamples = kStableWindowMs / kSampleMs;
 // Band of the stability test never narrower than the converter's own jitter.
 constexpr double kMinStableBand = 2.0;
-// The anti-drop repair gives up on a zero moved by more than half the span.
-constexpr double kRehabRange = 0.5;
 
 double roundTo(double value, double step) {
     return std::round(value / step) * step;
@@ -85,8 +83,9 @@ void OpBoxModel::restart(bool keepProtocol) {
     zeroOffset_ = 0;
     powerOnZeroOffset_ = 0;
     powerOnZeroDone_ = false;
-    // The box settles before it first reports: filter and stability window
-    // start full of the first conversion.
+    // The box settles before it first reports: the platform is at rest, and
+    // filter and stability window start full of the first conversion.
+    cell_.settle();
     lastRaw_ = cell_.sample();
     filter_.prime(lastRaw_);
     filtered_ = lastRaw_;
@@ -106,6 +105,7 @@ void OpBoxModel::tick(int ms) {
 }
 
 void OpBoxModel::sample() {
+    cell_.advance(kSampleMs / 1000.0);
     lastRaw_ = cell_.sample();
     filtered_ = filter_.push(lastRaw_);
     stability_.push(filtered_);
@@ -113,6 +113,22 @@ void OpBoxModel::sample() {
     // is back within the power-on zero range.
     if (!powerOnZeroDone_ && stable())
         tryPowerOnZero();
+    else if (zeroTracking_)
+        trackZero();
+}
+
+void OpBoxModel::trackZero() {
+    if (!powerOnZeroDone_ || tareGrams_ || !stable() || overflow())
+        return;
+    const double e1Counts = plan_.firstDivision() / plan_.capacity() * baseSpan();
+    const double offset = filtered_ - baseZero();
+    const double drift = offset - zeroOffset_;
+    if (std::fabs(drift) > kZeroTrackingBand * e1Counts)
+        return;
+    const double maxStep = kZeroTrackingRate * e1Counts * kSampleMs / 1000.0;
+    const double limit = kZeroKeyRange * baseSpan();
+    zeroOffset_ = std::clamp(zeroOffset_ + std::clamp(drift, -maxStep, maxStep),
+                             powerOnZeroOffset_ - limit, powerOnZeroOffset_ + limit);
 }
 
 bool OpBoxModel::tryPowerOnZero() {
@@ -259,7 +275,12 @@ Reading OpBoxModel::reading() const {
 
 void OpBoxModel::applyScale() {
     plan_ = RangePlan(*capacityGrams(nv_.capacityRow), *precisionClass(nv_.precisionRow));
-    cell_.setRatedCapacityGrams(plan_.capacity());
+    // The fitted cell is of the class the instrument needs: its error at the
+    // rated load is its share of the instrument's maximum permissible error,
+    // counted in first-range divisions.
+    const double e1 = plan_.firstDivision();
+    const double mpe = maximumPermissibleErrorDivisions(plan_.accuracy(), plan_.capacity() / e1);
+    cell_.fitFor(plan_.capacity(), kLoadCellErrorShare * mpe * e1 / plan_.capacity());
 }
 
 void OpBoxModel::applyWindLevel() {
@@ -498,7 +519,8 @@ Status OpBoxModel::rehab() {
     if (!stable())
         return Status::InvalidCommand;
     // The platform is empty: whatever the zero moved by since it was learnt is
-    // the shock's, and every learnt zero moves with it. The span is kept.
+    // the shock's, and every learnt zero moves with it. The span is kept. A
+    // cell bent further than the repair can honestly absorb is damaged.
     const double shift = filtered_ - baseZero();
     if (LoadCell::saturated(lastRaw_) || std::fabs(shift) > kRehabRange * baseSpan())
         return Status::InvalidData;
@@ -554,10 +576,11 @@ Status OpBoxModel::setCountry(std::int32_t code) {
 Status OpBoxModel::setWindLevel(std::int32_t level) {
     if (level < 0 || level > 3)
         return Status::IllegalData;
+    // The filter decides what the box calls stable, so the seal counts it.
     if (nv_.windLevel != level) {
         nv_.windLevel = level;
         applyWindLevel();
-        nvChanged();
+        sealChange();
     }
     return Status::Ok;
 }

@@ -32,8 +32,16 @@ inline constexpr int kMaxRate = 100;
 inline constexpr double kPowerOnZeroBelow = 0.05; // of capacity
 inline constexpr double kPowerOnZeroAbove = 0.15; // of capacity
 inline constexpr double kZeroKeyRange = 0.02;     // of capacity, either side of power-on zero
-inline constexpr double kOverflowDivisions = 9;   // overflow above Max + 9 e
-inline constexpr double kMinLearntSpan = 1000;    // counts; less is no weight at all
+// Zero tracking follows a drifting empty platform within ±0.5 e of zero, by at
+// most 0.5 e a second, inside the zero key's ±2 % (4 % of the capacity in all
+// for zero-setting and tracking together).
+inline constexpr double kZeroTrackingBand = 0.5; // first-range divisions
+inline constexpr double kZeroTrackingRate = 0.5; // first-range divisions a second
+// The anti-drop repair takes a zero moved by up to 10 % of the span; a cell
+// bent further is damaged and the repair is refused.
+inline constexpr double kRehabRange = 0.10;
+inline constexpr double kOverflowDivisions = 9; // overflow above Max + 9 e
+inline constexpr double kMinLearntSpan = 1000;  // counts; less is no weight at all
 
 // What the box shows at this moment, in every form it reports it.
 struct Reading {
@@ -88,6 +96,11 @@ public:
     void setNoiseCounts(double sigma);
     void setSiteGravityMicro(std::int32_t g);
     void shock(double counts);
+    void setVibrationCounts(double rms) { cell_.setVibrationCounts(rms); }
+    void setThermalSeconds(double seconds) { cell_.setThermalSeconds(seconds); }
+    // Automatic zero tracking; off at the factory, a switch on the board.
+    void setZeroTracking(bool on) { zeroTracking_ = on; }
+    bool zeroTracking() const { return zeroTracking_; }
     void setHardUnlock(bool on) { hardUnlock_ = on; }
     void setDiagnostics(bool on) { diagnostics_ = on; }
     void setToday(CivilDate d) { today_ = d; }
@@ -171,6 +184,7 @@ private:
     void sealChange();
     Status require(bool factory, bool unlocked) const;
     bool tryPowerOnZero();
+    void trackZero();
     void clearTare();
 
     double baseZero() const;
@@ -226,6 +240,7 @@ private:
     bool softUnlock_ = false;
     bool hardUnlock_ = false;
     bool diagnostics_ = false;
+    bool zeroTracking_ = false;
 };
 
 } // namespace opbox

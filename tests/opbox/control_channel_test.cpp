@@ -102,3 +102,19 @@ TEST_F(ControlTest, NonFiniteNumbersAreRefusedAndHugeOnesHeldAtTheCellsLimits) {
     EXPECT_GT(j["reading"]["gross_g"].get<double>(), 0);
     EXPECT_TRUE(std::isfinite(j["world"]["shock_counts"].get<double>()));
 }
+
+TEST_F(ControlTest, TheCellsVibrationThermalLagAndZeroTrackingAreSet) {
+    EXPECT_EQ(run("vibration 4"), "ok vibration 4");
+    EXPECT_DOUBLE_EQ(box.cell().vibrationCounts(), 4);
+    EXPECT_EQ(run("thermal 0"), "ok thermal 0");
+    EXPECT_DOUBLE_EQ(box.cell().thermalSeconds(), 0);
+    EXPECT_EQ(run("zerotrack on"), "ok zerotrack on");
+    EXPECT_TRUE(box.zeroTracking());
+    for (const char* line :
+         {"vibration -1", "vibration inf", "thermal 100000", "thermal x", "zerotrack maybe"})
+        EXPECT_TRUE(run(line).starts_with("error ")) << line;
+    EXPECT_DOUBLE_EQ(box.cell().vibrationCounts(), 4);
+    const auto j = nlohmann::json::parse(run("state").substr(3));
+    EXPECT_EQ(j["world"]["vibration_counts"], 4);
+    EXPECT_EQ(j["box"]["zero_tracking"], true);
+}
