@@ -26,7 +26,11 @@ void CellMemory::advance(double seconds, double applied) {
     if (spec_.creepSeconds <= 0)
         return;
     const double full = spec_.creepShare * allowance_ * applied;
-    creep_ += (full - creep_) * (1 - std::exp(-seconds / spec_.creepSeconds));
+    // Settled creep is held exactly rather than approached without end.
+    if (std::fabs(full - creep_) < 1e-15)
+        creep_ = full;
+    else
+        creep_ += (full - creep_) * (1 - std::exp(-seconds / spec_.creepSeconds));
 }
 
 double CellMemory::offset(double applied) const {

@@ -79,7 +79,7 @@ void LoadCell::advance(double seconds) {
     retarget(); // the site's gravity may have changed
     mechanics_.advance(seconds);
     memory_.advance(seconds, mechanics_.applied());
-    if (thermalSeconds_ <= 0)
+    if (thermalSeconds_ <= 0 || std::fabs(ambient_ - cellTemperature_) < 1e-9)
         cellTemperature_ = ambient_;
     else
         cellTemperature_ +=

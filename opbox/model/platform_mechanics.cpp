@@ -11,6 +11,8 @@ namespace {
 // Integration step: the ring's period is some 170 ms, so 1 ms keeps the
 // semi-implicit scheme close to the exact motion.
 constexpr double kStepSeconds = 0.001;
+// Movement below this fraction of the rated load is far below one count.
+constexpr double kRest = 1e-12;
 
 } // namespace
 
@@ -39,6 +41,15 @@ void PlatformMechanics::advance(double seconds) {
     // White force noise through the resonance gives a stationary variance of
     // q^2 / (4 zeta omega^3); q is chosen for the wanted rms.
     const double q = vibration_ * std::sqrt(4 * zeta * omega * omega * omega);
+    // A still platform at rest stays there (and the decaying ring is not
+    // followed into subnormal numbers, which slow the arithmetic badly).
+    const bool ramping = spec_.placingSeconds > 0 && rampElapsed_ < spec_.placingSeconds;
+    if (q == 0 && !ramping && std::fabs(position_ - target_) < kRest &&
+        std::fabs(velocity_) < kRest) {
+        position_ = target_;
+        velocity_ = 0;
+        return;
+    }
     for (double left = seconds; left > 1e-12; left -= kStepSeconds) {
         const double dt = std::min(kStepSeconds, left);
         rampElapsed_ += dt;
