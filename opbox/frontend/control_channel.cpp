@@ -53,9 +53,9 @@ ControlChannel::Result error(std::string why) {
 }
 
 constexpr std::string_view kHelp =
-    "load GRAMS | temperature C | noise COUNTS | shock COUNTS | gravity MICRO | city CODE | "
-    "diag on|off | hardunlock on|off | power | fault KIND [N] | fault clear | state | help | "
-    "quit";
+    "load GRAMS | temperature C | noise COUNTS | vibration COUNTS | thermal SECONDS | "
+    "shock COUNTS | gravity MICRO | city CODE | diag on|off | hardunlock on|off | "
+    "zerotrack on|off | power | fault KIND [N] | fault clear | state | help | quit";
 
 } // namespace
 
@@ -88,12 +88,14 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
     if (cmd == "fault")
         return fault(words, nowUs);
 
-    if ((cmd == "diag" || cmd == "hardunlock") && argc == 1) {
+    if ((cmd == "diag" || cmd == "hardunlock" || cmd == "zerotrack") && argc == 1) {
         const auto on = onOff(arg(1));
         if (!on)
             return error(cmd + " takes on or off");
         if (cmd == "diag")
             box_.setDiagnostics(*on);
+        else if (cmd == "zerotrack")
+            box_.setZeroTracking(*on);
         else
             box_.setHardUnlock(*on);
         return ok(cmd + " " + arg(1));
@@ -129,6 +131,19 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
             box_.setNoiseCounts(*v);
         } else
             box_.shock(*v);
+        return ok(cmd + " " + arg(1));
+    }
+    if ((cmd == "vibration" || cmd == "thermal") && argc == 1) {
+        const auto v = number(arg(1));
+        if (cmd == "vibration") {
+            if (!v || *v < 0 || *v > 1e6)
+                return error("vibration must be 0..1000000 counts");
+            box_.setVibrationCounts(*v);
+        } else {
+            if (!v || *v < 0 || *v > kMaxThermalSeconds)
+                return error("thermal must be 0..86400 seconds");
+            box_.setThermalSeconds(*v);
+        }
         return ok(cmd + " " + arg(1));
     }
     return error("unknown command '" + std::string(line) + "' (try help)");

@@ -15,8 +15,6 @@ constexpr std::array<std::size_t, 4> kFilterLengthByWindLevel = {4, 8, 16, 32};
 constexpr std::size_t kStableSamples = kStableWindowMs / kSampleMs;
 // Band of the stability test never narrower than the converter's own jitter.
 constexpr double kMinStableBand = 2.0;
-// The anti-drop repair gives up on a zero moved by more than half the span.
-constexpr double kRehabRange = 0.5;
 
 double roundTo(double value, double step) {
     return std::round(value / step) * step;
@@ -85,8 +83,9 @@ void OpBoxModel::restart(bool keepProtocol) {
     zeroOffset_ = 0;
     powerOnZeroOffset_ = 0;
     powerOnZeroDone_ = false;
-    // The box settles before it first reports: filter and stability window
-    // start full of the first conversion.
+    // The box settles before it first reports: the platform is at rest, and
+    // filter and stability window start full of the first conversion.
+    cell_.settle();
     lastRaw_ = cell_.sample();
     filter_.prime(lastRaw_);
     filtered_ = lastRaw_;
@@ -106,6 +105,7 @@ void OpBoxModel::tick(int ms) {
 }
 
 void OpBoxModel::sample() {
+    cell_.advance(kSampleMs / 1000.0);
     lastRaw_ = cell_.sample();
     filtered_ = filter_.push(lastRaw_);
     stability_.push(filtered_);
@@ -113,11 +113,27 @@ void OpBoxModel::sample() {
     // is back within the power-on zero range.
     if (!powerOnZeroDone_ && stable())
         tryPowerOnZero();
+    else if (zeroTracking_)
+        trackZero();
+}
+
+void OpBoxModel::trackZero() {
+    if (!powerOnZeroDone_ || tareGrams_ || !stable() || overflow())
+        return;
+    const double e1Counts = plan_.firstDivision() / plan_.capacity() * baseSpan();
+    const double offset = filtered_ - baseZero();
+    const double drift = offset - zeroOffset_;
+    if (std::fabs(drift) > kZeroTrackingBand * e1Counts)
+        return;
+    const double maxStep = kZeroTrackingRate * e1Counts * kSampleMs / 1000.0;
+    const double limit = kZeroKeyRange * baseSpan();
+    zeroOffset_ = std::clamp(zeroOffset_ + std::clamp(drift, -maxStep, maxStep),
+                             powerOnZeroOffset_ - limit, powerOnZeroOffset_ + limit);
 }
 
 bool OpBoxModel::tryPowerOnZero() {
     const double offset = filtered_ - baseZero();
-    if (std::fabs(offset) > kPowerOnZeroRange * baseSpan())
+    if (offset < -kPowerOnZeroBelow * baseSpan() || offset > kPowerOnZeroAbove * baseSpan())
         return false;
     zeroOffset_ = offset;
     powerOnZeroOffset_ = offset;
@@ -139,24 +155,41 @@ double OpBoxModel::baseSpan() const {
     return nv_.span;
 }
 
-double OpBoxModel::rawFraction() const {
-    return (filtered_ - zeroCounts()) / baseSpan();
+double OpBoxModel::linearised(double x) const {
+    return x - nv_.linearity * x * (1 - x);
 }
 
-double OpBoxModel::fraction() const {
-    const double x = rawFraction();
-    const double linear = x - nv_.linearity * x * (1 - x);
-    return linear * static_cast<double>(nv_.calibrationGravityMicro) /
-           static_cast<double>(nv_.usageGravityMicro);
+double OpBoxModel::siteToCalibration() const {
+    return static_cast<double>(nv_.usageGravityMicro) /
+           static_cast<double>(nv_.calibrationGravityMicro);
 }
 
-double OpBoxModel::rawFractionFor(double target) const {
-    const double a = nv_.linearity;
-    if (std::fabs(a) < 1e-12)
-        return target;
-    // a x^2 + (1 - a) x - target = 0, the root near target.
-    const double b = 1 - a;
-    return (-b + std::sqrt(b * b + 4 * a * target)) / (2 * a);
+double OpBoxModel::fractionWithSpan(double span) const {
+    // The bow belongs to the cell, so it is corrected on the cell's curve from
+    // the learnt zero; the operating zero (a dead load, a zeroing) is then
+    // taken off the corrected values.
+    const double load = linearised(cellFraction(filtered_, span));
+    const double deadLoad = linearised(cellFraction(zeroCounts(), span));
+    return (load - deadLoad) / siteToCalibration();
+}
+
+std::optional<double> OpBoxModel::spanFor(double target) const {
+    const double counts = filtered_ - zeroCounts();
+    if (LoadCell::saturated(lastRaw_) || counts < kMinLearntSpan * target)
+        return std::nullopt;
+    // The reading is nearly inversely proportional to the span: a few rounds
+    // of rescaling find the span at which it is the target exactly.
+    double span = counts / target;
+    for (int i = 0; i < 50; ++i) {
+        const double f = fractionWithSpan(span);
+        if (f <= 0)
+            return std::nullopt;
+        const double next = span * f / target;
+        if (std::fabs(next - span) < 1e-9 * span)
+            return next;
+        span = next;
+    }
+    return span;
 }
 
 double OpBoxModel::stabilityTolerance() const {
@@ -183,18 +216,18 @@ Reading OpBoxModel::reading() const {
     const double e = plan_.divisionFor(grossG);
     const double e1 = plan_.firstDivision();
     const int unitRow = *weighingUnitOfMainUnit(nv_.mainUnit);
-    const double perUnit = *gramsPerUnit(unitRow);
-    const int decimals = decimalsFor(e, unitRow);
-    const double scale = std::pow(10.0, decimals);
-    auto inUnit = [&](double grams) { return std::round(grams / perUnit * scale) / scale; };
 
-    const double grossR = roundTo(grossG, e);
+    // Tare is kept at internal resolution; each shown value is rounded once,
+    // to the interval of the range it falls in.
     const double tareG = tareGrams_.value_or(0.0);
-    const double netR = tareGrams_ ? roundTo(grossR - tareG, e) : grossR;
+    const double netG = grossG - tareG;
+    const double eNet = tareGrams_ ? plan_.divisionFor(netG) : e;
+    const double eFinest = std::min(e, eNet);
+    const int decimals = decimalsFor(eFinest, unitRow);
 
-    r.gross = inUnit(grossR);
-    r.tare = inUnit(tareG);
-    r.net = inUnit(netR);
+    r.gross = roundedInUnit(grossG, e, unitRow);
+    r.tare = roundedInUnit(tareG, e1, unitRow);
+    r.net = roundedInUnit(netG, eNet, unitRow);
     r.decimals = static_cast<std::uint8_t>(decimals);
     r.unit = static_cast<std::uint8_t>(unitRow);
     r.rawAd = lastRaw_;
@@ -226,13 +259,13 @@ Reading OpBoxModel::reading() const {
         s |= wire::kStatusOverflow;
     if (!powerOnZeroDone_)
         s |= wire::kStatusNoPowerOnZero;
-    if (grossG < kMinimumDivisions * e1)
+    if (grossG < minimumDivisions(plan_.accuracy(), e1) * e1)
         s |= wire::kStatusBelowMinimum;
     if (softUnlock_)
         s |= wire::kStatusSoftUnlocked;
     if (hardUnlock_)
         s |= wire::kStatusHardUnlocked;
-    if (lastDigitAlwaysZero(e, unitRow))
+    if (lastDigitAlwaysZero(eFinest, unitRow))
         s |= wire::kStatusLastDigitZero;
     r.status = s;
     return r;
@@ -242,7 +275,12 @@ Reading OpBoxModel::reading() const {
 
 void OpBoxModel::applyScale() {
     plan_ = RangePlan(*capacityGrams(nv_.capacityRow), *precisionClass(nv_.precisionRow));
-    cell_.setRatedCapacityGrams(plan_.capacity());
+    // The fitted cell is of the class the instrument needs: its error at the
+    // rated load is its share of the instrument's maximum permissible error,
+    // counted in first-range divisions.
+    const double e1 = plan_.firstDivision();
+    const double mpe = maximumPermissibleErrorDivisions(plan_.accuracy(), plan_.capacity() / e1);
+    cell_.fitFor(plan_.capacity(), kLoadCellErrorShare * mpe * e1 / plan_.capacity());
 }
 
 void OpBoxModel::applyWindLevel() {
@@ -323,19 +361,20 @@ Status OpBoxModel::zero() {
 Status OpBoxModel::tare() {
     if (!powerOnZeroDone_ || !stable() || overflow())
         return Status::InvalidCommand;
-    const double gross = roundTo(grossGrams(), plan_.divisionFor(grossGrams()));
-    if (gross < 0 || gross > plan_.capacity())
+    const double gross = grossGrams();
+    const double shown = roundTo(gross, plan_.divisionFor(gross));
+    if (shown < 0 || shown > tareLimit())
         return Status::InvalidCommand;
     clearTare();
     // Taring an empty platform takes the tare off.
-    if (gross > 0)
+    if (shown > 0)
         tareGrams_ = gross;
     return Status::Ok;
 }
 
 Status OpBoxModel::presetTare(std::int32_t divisions) {
     const double grams = divisions * plan_.firstDivision();
-    if (divisions < 0 || grams > plan_.capacity())
+    if (divisions < 0 || grams > tareLimit())
         return Status::InvalidData;
     clearTare();
     if (divisions > 0) {
@@ -410,10 +449,12 @@ Status OpBoxModel::fullWeightStudy() {
         return s;
     if (!stable())
         return Status::InvalidCommand;
-    const double span = filtered_ - zeroCounts();
-    if (LoadCell::saturated(lastRaw_) || span < kMinLearntSpan)
+    // Learnt where the box stands: the full load must read full here, with
+    // the gravity correction applied (it is part of the reading).
+    const auto span = spanFor(1.0);
+    if (!span)
         return Status::InvalidData;
-    nv_.span = span / rawFractionFor(1.0);
+    nv_.span = *span;
     temperatures_.learn(temperatureSensorC(), toAd(zeroCounts()), nv_.span);
     nv_.temperaturePoints = temperatures_.points();
     sealChange();
@@ -425,10 +466,10 @@ Status OpBoxModel::study25() {
         return s;
     if (!stable())
         return Status::InvalidCommand;
-    const double counts = filtered_ - zeroCounts();
-    if (LoadCell::saturated(lastRaw_) || counts < kMinLearntSpan * 0.4)
+    const auto span = spanFor(0.4);
+    if (!span)
         return Status::InvalidData;
-    nv_.span = counts / rawFractionFor(0.4);
+    nv_.span = *span;
     temperatures_.learn(temperatureSensorC(), toAd(zeroCounts()), nv_.span);
     nv_.temperaturePoints = temperatures_.points();
     sealChange();
@@ -441,11 +482,14 @@ Status OpBoxModel::linearityStudy() {
     if (!stable())
         return Status::InvalidCommand;
     // The load must be half the capacity; the bow measured there fixes the
-    // quadratic correction that is exact at zero, half and full load.
-    const double x = rawFraction();
-    if (x < 0.3 || x > 0.7)
+    // quadratic correction that is exact at zero, half and full load of the
+    // cell's curve, whatever dead load the operating zero holds.
+    const double x = cellFraction(filtered_, baseSpan());
+    const double x0 = cellFraction(zeroCounts(), baseSpan());
+    if (x - x0 < 0.3 || x - x0 > 0.7)
         return Status::InvalidData;
-    nv_.linearity = (x - 0.5) / (x * (1 - x));
+    const double target = 0.5 * siteToCalibration();
+    nv_.linearity = (x - x0 - target) / (x * (1 - x) - x0 * (1 - x0));
     sealChange();
     return Status::Ok;
 }
@@ -475,7 +519,8 @@ Status OpBoxModel::rehab() {
     if (!stable())
         return Status::InvalidCommand;
     // The platform is empty: whatever the zero moved by since it was learnt is
-    // the shock's, and every learnt zero moves with it. The span is kept.
+    // the shock's, and every learnt zero moves with it. The span is kept. A
+    // cell bent further than the repair can honestly absorb is damaged.
     const double shift = filtered_ - baseZero();
     if (LoadCell::saturated(lastRaw_) || std::fabs(shift) > kRehabRange * baseSpan())
         return Status::InvalidData;
@@ -531,10 +576,11 @@ Status OpBoxModel::setCountry(std::int32_t code) {
 Status OpBoxModel::setWindLevel(std::int32_t level) {
     if (level < 0 || level > 3)
         return Status::IllegalData;
+    // The filter decides what the box calls stable, so the seal counts it.
     if (nv_.windLevel != level) {
         nv_.windLevel = level;
         applyWindLevel();
-        nvChanged();
+        sealChange();
     }
     return Status::Ok;
 }

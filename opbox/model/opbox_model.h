@@ -27,11 +27,21 @@ inline constexpr int kStableWindowMs = 300;      // stable: 300 ms of filtered v
 inline constexpr double kFullScaleCount = 30000; // weight AD of a full-capacity load
 inline constexpr int kPowerOnRate = 10;
 inline constexpr int kMaxRate = 100;
-inline constexpr double kPowerOnZeroRange = 0.20; // of capacity
+// Initial zero-setting: 20 % of the capacity in all, from 5 % below the learnt
+// zero (a lighter platform) to 15 % above it (a heavier one).
+inline constexpr double kPowerOnZeroBelow = 0.05; // of capacity
+inline constexpr double kPowerOnZeroAbove = 0.15; // of capacity
 inline constexpr double kZeroKeyRange = 0.02;     // of capacity, either side of power-on zero
-inline constexpr double kOverflowDivisions = 9;   // overflow above Max + 9 e
-inline constexpr double kMinimumDivisions = 20;   // minimum weighing range: 20 e
-inline constexpr double kMinLearntSpan = 1000;    // counts; less is no weight at all
+// Zero tracking follows a drifting empty platform within ±0.5 e of zero, by at
+// most 0.5 e a second, inside the zero key's ±2 % (4 % of the capacity in all
+// for zero-setting and tracking together).
+inline constexpr double kZeroTrackingBand = 0.5; // first-range divisions
+inline constexpr double kZeroTrackingRate = 0.5; // first-range divisions a second
+// The anti-drop repair takes a zero moved by up to 10 % of the span; a cell
+// bent further is damaged and the repair is refused.
+inline constexpr double kRehabRange = 0.10;
+inline constexpr double kOverflowDivisions = 9; // overflow above Max + 9 e
+inline constexpr double kMinLearntSpan = 1000;  // counts; less is no weight at all
 
 // What the box shows at this moment, in every form it reports it.
 struct Reading {
@@ -86,6 +96,11 @@ public:
     void setNoiseCounts(double sigma);
     void setSiteGravityMicro(std::int32_t g);
     void shock(double counts);
+    void setVibrationCounts(double rms) { cell_.setVibrationCounts(rms); }
+    void setThermalSeconds(double seconds) { cell_.setThermalSeconds(seconds); }
+    // Automatic zero tracking; off at the factory, a switch on the board.
+    void setZeroTracking(bool on) { zeroTracking_ = on; }
+    bool zeroTracking() const { return zeroTracking_; }
     void setHardUnlock(bool on) { hardUnlock_ = on; }
     void setDiagnostics(bool on) { diagnostics_ = on; }
     void setToday(CivilDate d) { today_ = d; }
@@ -169,18 +184,32 @@ private:
     void sealChange();
     Status require(bool factory, bool unlocked) const;
     bool tryPowerOnZero();
+    void trackZero();
     void clearTare();
 
     double baseZero() const;
     double baseSpan() const;
     double zeroCounts() const { return baseZero() + zeroOffset_; }
-    double rawFraction() const; // of span, before linearity and gravity
-    double fraction() const;    // after both
+    // The cell's output above the learnt zero, as a fraction of the span.
+    double cellFraction(double counts, double span) const { return (counts - baseZero()) / span; }
+    // The learnt linearity correction, applied to the cell's own curve.
+    double linearised(double cellFraction) const;
+    // Gross load above the operating zero as a fraction of the capacity, for
+    // the given span: linearised from the learnt zero, then corrected for
+    // gravity.
+    double fractionWithSpan(double span) const;
+    double fraction() const { return fractionWithSpan(baseSpan()); }
     double grossGrams() const { return fraction() * plan_.capacity(); }
     double stabilityTolerance() const;
     bool overflow() const;
-    // Raw fraction whose corrected value is `target` (the learning loads).
-    double rawFractionFor(double target) const;
+    // Largest tare: Max1 on a multi-interval instrument, else the capacity.
+    double tareLimit() const { return plan_.firstRangeLimit(); }
+    // Usage gravity over calibration gravity: what a load learnt here weighs in
+    // the calibration's terms.
+    double siteToCalibration() const;
+    // The span with which the present load reads `target` of the capacity
+    // here, after the gravity correction.
+    std::optional<double> spanFor(double target) const;
 
     NonVolatile nv_;
     std::uint64_t nvRevision_ = 0;
@@ -211,6 +240,7 @@ private:
     bool softUnlock_ = false;
     bool hardUnlock_ = false;
     bool diagnostics_ = false;
+    bool zeroTracking_ = false;
 };
 
 } // namespace opbox

@@ -66,7 +66,8 @@ double divisionStepBelow(double e) {
     }
 }
 
-RangePlan::RangePlan(double capacityGrams, PrecisionClass precision) : capacity_(capacityGrams) {
+RangePlan::RangePlan(double capacityGrams, PrecisionClass precision)
+    : capacity_(capacityGrams), accuracy_(accuracyClassFor(precision.divisionsPerRange)) {
     const double n = precision.divisionsPerRange;
     std::vector<WeighingRange> topDown;
     double e = divisionStepAtLeast(capacityGrams / n);

@@ -2,6 +2,8 @@
 // weighing ranges (division e per range) they give together.
 #pragma once
 
+#include "opbox/model/accuracy_class.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -48,9 +50,14 @@ public:
     double divisionFor(double grossGrams) const;
     double firstDivision() const { return ranges_.front().divisionGrams; }
     double topDivision() const { return ranges_.back().divisionGrams; }
+    // Max1: where the first partial range ends (the capacity on a single range).
+    double firstRangeLimit() const { return ranges_.front().limitGrams; }
+    bool multiInterval() const { return ranges_.size() > 1; }
+    AccuracyClass accuracy() const { return accuracy_; }
 
 private:
     double capacity_;
+    AccuracyClass accuracy_;
     std::vector<WeighingRange> ranges_;
 };
 

@@ -1,5 +1,7 @@
 #include "opbox/model/weighing_units.h"
 
+#include "opbox/model/scale_tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,15 +45,27 @@ std::optional<int> weighingUnitOfMainUnit(int mainUnitRow) {
     return kMainToWeighing[static_cast<std::size_t>(mainUnitRow)];
 }
 
+UnitDivision unitDivision(double divisionGrams, int unitRow) {
+    const double step = divisionStepAtLeast(divisionGrams / gramsPerUnit(unitRow).value_or(1.0));
+    const int d = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return {step, std::clamp(d, 0, kMaxDecimals)};
+}
+
 int decimalsFor(double divisionGrams, int unitRow) {
-    const double e = divisionGrams / gramsPerUnit(unitRow).value_or(1.0);
-    const int d = static_cast<int>(std::ceil(-std::log10(e) - 1e-9));
-    return std::clamp(d, 0, kMaxDecimals);
+    return unitDivision(divisionGrams, unitRow).decimals;
+}
+
+double roundedInUnit(double grams, double divisionGrams, int unitRow) {
+    const auto [step, decimals] = unitDivision(divisionGrams, unitRow);
+    const double steps = std::round(grams / gramsPerUnit(unitRow).value_or(1.0) / step);
+    const double scale = std::pow(10.0, decimals);
+    // Adding +0 turns a rounded -0 into +0, which hosts print without a sign.
+    return std::round(steps * step * scale) / scale + 0.0;
 }
 
 bool lastDigitAlwaysZero(double divisionGrams, int unitRow) {
-    const double e = divisionGrams / gramsPerUnit(unitRow).value_or(1.0);
-    const double steps = e * std::pow(10.0, decimalsFor(divisionGrams, unitRow));
+    const auto [step, decimals] = unitDivision(divisionGrams, unitRow);
+    const double steps = step * std::pow(10.0, decimals);
     const double whole = std::round(steps);
     return std::fabs(steps - whole) < 1e-6 * whole && std::fmod(whole, 10.0) == 0.0;
 }

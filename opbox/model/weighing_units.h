@@ -18,11 +18,23 @@ std::optional<double> gramsPerUnit(int unitRow);
 // TW tael, lb, oz); nullopt outside.
 std::optional<int> weighingUnitOfMainUnit(int mainUnitRow);
 
-// Digits after the point needed to show steps of e grams in the unit: the
-// fewest that resolve e (0 for e of 1 g or more in grams).
+// How a division of e grams shows in a unit: the unit's own interval, the
+// smallest 1, 2 or 5 x 10^k of the unit not finer than e, and the fewest
+// decimals that resolve it. Every shown value is a whole number of intervals,
+// so the last digit moves in even steps in every unit.
+struct UnitDivision {
+    double step;
+    int decimals;
+};
+UnitDivision unitDivision(double divisionGrams, int unitRow);
+
+// Digits after the point of the unit's interval (0 for e of 1 g or more in grams).
 int decimalsFor(double divisionGrams, int unitRow);
 
-// True when the lowest shown digit can only be 0: e in the unit, at those
+// `grams` in the unit, rounded once to the unit's interval of e; never -0.
+double roundedInUnit(double grams, double divisionGrams, int unitRow);
+
+// True when the lowest shown digit can only be 0: the unit's interval, at its
 // decimals, is a whole multiple of 10 (e = 10 g shown in grams).
 bool lastDigitAlwaysZero(double divisionGrams, int unitRow);
 

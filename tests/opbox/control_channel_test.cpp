@@ -121,3 +121,33 @@ TEST(ControlLines, LinesAreCutAndOverlongOnesRefusedWithBoundedMemory) {
     reader.append("\n");
     EXPECT_EQ(reader.next(), (Line{"", true}));
 }
+
+TEST_F(ControlTest, NonFiniteNumbersAreRefusedAndHugeOnesHeldAtTheCellsLimits) {
+    for (const char* line : {"load inf", "load nan", "shock -inf", "shock nan", "noise inf",
+                             "temperature nan", "shock 1e400"})
+        EXPECT_TRUE(run(line).starts_with("error ")) << line;
+    EXPECT_EQ(box.cell().shockCounts(), 0);
+    EXPECT_EQ(run("load 1e300"), "ok load 1e300");
+    EXPECT_EQ(run("shock 1e308"), "ok shock 1e308");
+    EXPECT_EQ(run("shock 1e308"), "ok shock 1e308");
+    box.tick(1000);
+    const auto j = nlohmann::json::parse(run("state").substr(3));
+    EXPECT_GT(j["reading"]["gross_g"].get<double>(), 0);
+    EXPECT_TRUE(std::isfinite(j["world"]["shock_counts"].get<double>()));
+}
+
+TEST_F(ControlTest, TheCellsVibrationThermalLagAndZeroTrackingAreSet) {
+    EXPECT_EQ(run("vibration 4"), "ok vibration 4");
+    EXPECT_DOUBLE_EQ(box.cell().vibrationCounts(), 4);
+    EXPECT_EQ(run("thermal 0"), "ok thermal 0");
+    EXPECT_DOUBLE_EQ(box.cell().thermalSeconds(), 0);
+    EXPECT_EQ(run("zerotrack on"), "ok zerotrack on");
+    EXPECT_TRUE(box.zeroTracking());
+    for (const char* line :
+         {"vibration -1", "vibration inf", "thermal 100000", "thermal x", "zerotrack maybe"})
+        EXPECT_TRUE(run(line).starts_with("error ")) << line;
+    EXPECT_DOUBLE_EQ(box.cell().vibrationCounts(), 4);
+    const auto j = nlohmann::json::parse(run("state").substr(3));
+    EXPECT_EQ(j["world"]["vibration_counts"], 4);
+    EXPECT_EQ(j["box"]["zero_tracking"], true);
+}

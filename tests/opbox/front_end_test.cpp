@@ -38,6 +38,13 @@ protected:
         fe.attach(now);
     }
 
+    // A load set down and read once the platform has stopped ringing; what
+    // the line carried meanwhile is dropped.
+    void settleAt(double grams) {
+        box.setLoadGrams(grams);
+        run(4000);
+        received();
+    }
     void send(const Frame& f) { fe.receive(wire::encodeFrame(f), now); }
     void sendText(std::string_view line) { fe.receive(wire::encodeTextLine(line), now); }
     // Moves time on in 1 ms steps, the host reading the line as it goes.
@@ -145,8 +152,7 @@ TEST_F(FrontEndTest, RequestsRefusedWithTheirStatus) {
 }
 
 TEST_F(FrontEndTest, AnswersCarryTheirData) {
-    box.setLoadGrams(12500);
-    run(1000);
+    settleAt(12500);
     auto textOf = [&](Command c, Bytes payload) {
         const Frame a = answerTo(request(20, c, std::move(payload)));
         PayloadReader r(a.payload);
@@ -162,8 +168,7 @@ TEST_F(FrontEndTest, AnswersCarryTheirData) {
 }
 
 TEST_F(FrontEndTest, WeightRequestGetsItsReportFirst) {
-    box.setLoadGrams(2500);
-    run(1000);
+    settleAt(2500);
     ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
     send(request(9, Command::Weight, pw()));
     const auto fs = frames();
@@ -301,7 +306,7 @@ TEST_F(FrontEndTest, DigitalProtocolStreamsAtTheReportRate) {
 }
 
 TEST_F(FrontEndTest, ActiveProtocolStreamsTextLines) {
-    box.setLoadGrams(1250);
+    settleAt(1250);
     ASSERT_EQ(statusOf(request(1, Command::ChangeProtocol, {1})), wire::Status::Ok);
     run(1000);
     std::vector<std::string> lines;
@@ -314,7 +319,7 @@ TEST_F(FrontEndTest, ActiveProtocolStreamsTextLines) {
 }
 
 TEST_F(FrontEndTest, PassiveProtocolAnswersTextCommands) {
-    box.setLoadGrams(1250);
+    settleAt(1250);
     ASSERT_EQ(statusOf(request(1, Command::ChangeProtocol, {2})), wire::Status::Ok);
     run(1000);
     EXPECT_TRUE(received().empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using namespace opbox;
 
@@ -12,19 +13,28 @@ namespace {
 constexpr std::uint32_t kSeed = 7;
 
 // A box on a 30 kg, 6000 e scale (e = 5 g, kg with 3 decimals), in the
-// factory's city, and a noiseless cell unless a test wants noise.
+// factory's city, and a cell without noise or vibration unless a test wants
+// them. A placed load is read after the platform has stopped ringing.
 class Box : public ::testing::Test {
 protected:
     explicit Box(NonVolatile nv = factoryDefaults(), LoadCellRating rating = {})
         : box(std::move(nv), kSeed, rating) {
         box.setNoiseCounts(0);
+        box.setVibrationCounts(0);
         box.setToday({2025, 1, 2});
         box.powerOn(); // zeroed on a noiseless sample
     }
     void place(double grams) {
         box.setLoadGrams(grams);
-        box.tick(1000);
+        box.tick(kSettleMs);
     }
+    // The cell takes the ambient temperature.
+    void soak(double c) {
+        box.setTemperatureC(c);
+        box.tick(kSoakMs);
+    }
+    static constexpr int kSettleMs = 5000;
+    static constexpr int kSoakMs = 3'600'000;
     void factoryAccess() {
         ASSERT_EQ(box.loginFactory(), Status::Ok);
         ASSERT_EQ(box.unlock(), Status::Ok);
@@ -37,6 +47,13 @@ protected:
 NonVolatile withLinearity(double a) {
     NonVolatile nv = factoryDefaults();
     nv.linearity = a;
+    return nv;
+}
+
+NonVolatile withRows(int capacityRow, int precisionRow) {
+    NonVolatile nv = factoryDefaults();
+    nv.capacityRow = capacityRow;
+    nv.precisionRow = precisionRow;
     return nv;
 }
 
@@ -62,30 +79,43 @@ TEST_F(Box, FreshBoxWeighsTrueInTheFactoryCity) {
     EXPECT_EQ(r.valueText, "10.000");
 }
 
-TEST_F(Box, MainUnitsConvertWithTheirTrueFactors) {
+// Each unit shows e = 5 g at its own interval of 1, 2 or 5 x 10^k of that
+// unit, so the last digit steps evenly.
+TEST_F(Box, MainUnitsConvertWithTheirTrueFactorsAtTheirOwnInterval) {
     struct Case {
         int mainUnit;
         int unitRow;
         int decimals;
-        double gross;
+        double step;  // the unit's interval for e = 5 g
+        double gross; // 10 kg
     };
     const std::vector<Case> cases = {
-        {0, 1, 3, 10.0},    {1, 0, 0, 10000.0}, {2, 6, 3, 16.535}, {3, 5, 1, 264.6},
-        {4, 11, 3, 16.667}, {5, 10, 1, 266.7},  {6, 14, 2, 22.05}, {7, 13, 1, 352.7},
+        {0, 1, 3, 0.005, 10.0},  {1, 0, 0, 5, 10000.0},   {2, 6, 2, 0.01, 16.53},
+        {3, 5, 1, 0.2, 264.6},   {4, 11, 2, 0.01, 16.67}, {5, 10, 1, 0.2, 266.6},
+        {6, 14, 2, 0.02, 22.04}, {7, 13, 1, 0.2, 352.8},
     };
-    place(10000);
     for (const auto& c : cases) {
         ASSERT_EQ(box.setUnit(c.mainUnit), Status::Ok);
+        place(10000);
         const Reading r = box.reading();
         EXPECT_EQ(r.unit, c.unitRow) << "main unit " << c.mainUnit;
         EXPECT_EQ(r.decimals, c.decimals) << "main unit " << c.mainUnit;
         EXPECT_NEAR(r.gross, c.gross, 1e-9) << "main unit " << c.mainUnit;
+        // Every shown value in 0..50 g is a whole number of the unit's intervals.
+        for (double g = 0; g <= 50; g += 0.5) {
+            place(g);
+            const double steps = box.reading().gross / c.step;
+            EXPECT_NEAR(steps, std::round(steps), 1e-6)
+                << "main unit " << c.mainUnit << " at " << g;
+        }
     }
     EXPECT_EQ(box.setUnit(8), Status::IllegalData);
 }
 
-TEST_F(Box, PowerOnZeroOnlyWithinTwentyPercentOfCapacity) {
-    const std::vector<std::pair<double, bool>> cases = {{0, true}, {5900, true}, {6100, false}};
+// 20 % of the capacity in all: from 5 % below the learnt zero to 15 % above.
+TEST_F(Box, PowerOnZeroOnlyWithinTwentyPercentOfCapacityInAll) {
+    const std::vector<std::pair<double, bool>> cases = {
+        {0, true}, {4400, true}, {4600, false}, {-1400, true}, {-1600, false}, {6100, false}};
     for (auto [load, zeroed] : cases) {
         box.setLoadGrams(load);
         box.powerOn();
@@ -124,14 +154,14 @@ TEST_F(Box, StableOnlyAfterTheReadingSettles) {
     box.setLoadGrams(10000);
     box.tick(50);
     EXPECT_FALSE(box.reading().stable);
-    box.tick(kStableWindowMs + 500);
+    box.tick(kSettleMs);
     EXPECT_TRUE(box.reading().stable);
     EXPECT_DOUBLE_EQ(gross(), 10.0);
 }
 
 TEST_F(Box, ZeroOnlyWhenStableAndWithinTwoPercent) {
     box.setLoadGrams(300);
-    box.tick(20);
+    box.tick(100);
     EXPECT_EQ(box.zero(), Status::InvalidCommand) << "unstable";
     const std::vector<std::pair<double, Status>> cases = {
         {300, Status::Ok}, {-500, Status::Ok}, {700, Status::InvalidCommand}};
@@ -287,11 +317,26 @@ TEST_F(UnlinearisedBox, LinearityLearningAtHalfLoadRemovesTheBow) {
     EXPECT_DOUBLE_EQ(gross(), 30.0);
 }
 
-TEST_F(Box, TemperatureCompensationFromTwoLearntTemperatures) {
+// A cell that drifts ten times more than the simulated one, and linearly.
+LoadCellRating driftingCell() {
+    LoadCellRating rating;
+    rating.zeroDriftCountsPerC = 10;
+    rating.zeroDriftCountsPerC2 = 0;
+    rating.spanDriftPerC = 20e-6;
+    rating.spanDriftPerC2 = 0;
+    return rating;
+}
+
+class DriftingBox : public Box {
+protected:
+    DriftingBox() : Box(factoryDefaults(), driftingCell()) {}
+};
+
+TEST_F(DriftingBox, TemperatureCompensationFromTwoLearntTemperatures) {
     factoryAccess();
     for (double t : {20.0, 40.0}) {
-        box.setTemperatureC(t);
         place(0);
+        soak(t);
         ASSERT_EQ(box.zeroStudy(), Status::Ok);
         place(30000);
         ASSERT_EQ(box.fullWeightStudy(), Status::Ok);
@@ -304,11 +349,11 @@ TEST_F(Box, TemperatureCompensationFromTwoLearntTemperatures) {
     EXPECT_EQ(report.points[1].temperatureC, 40);
     EXPECT_EQ(report.points[1].zeroAd - report.points[0].zeroAd, 200);
 
-    box.setTemperatureC(20);
+    soak(20);
     place(10000);
     EXPECT_GE(std::fabs(box.reading().grossGrams - 10000), 15) << "uncompensated drift";
     ASSERT_EQ(box.temperatureSwitch(1), Status::Ok);
-    box.setTemperatureC(30);
+    soak(30);
     place(10000);
     EXPECT_DOUBLE_EQ(gross(), 10.0);
     EXPECT_EQ(box.temperatureReport().compensating, 1);
@@ -318,7 +363,7 @@ TEST_F(Box, TemperatureCompensationFromTwoLearntTemperatures) {
 }
 
 TEST_F(Box, AntiDropRepairRederivesTheZeroAfterAShock) {
-    box.shock(80000); // a quarter of the span: beyond the power-on zero range
+    box.shock(-20000); // 6.7 % of the span down: beyond the power-on zero range
     box.powerOn();
     EXPECT_TRUE(box.reading().fault);
     EXPECT_EQ(box.rehab(), Status::InvalidCommand);
@@ -411,4 +456,446 @@ TEST_F(Box, DiagnosticsMarkReportsAsAdValues) {
     EXPECT_EQ(r.kind, wire::kKindAdDiagnostic);
     EXPECT_NEAR(r.filteredAd - r.zeroAd, 10000, 25); // 10 counts a gram, and the bow
     EXPECT_EQ(r.weightAd, 1000);
+}
+
+// ---------------------------------------------------------------- metrology
+
+// Berlin's gravity: 0.24 % above the factory city's.
+constexpr std::int32_t kBerlinGravity = 9812600;
+
+class FieldCalibratedBox : public Box {
+protected:
+    // The box is moved to Berlin and told so, then recalibrated there.
+    void moveToBerlin() {
+        box.setSiteGravityMicro(kBerlinGravity);
+        factoryAccess();
+        ASSERT_EQ(box.adjust(1, kNoCity, 0, kNoCity, kBerlinGravity), Status::Ok);
+        place(0);
+        ASSERT_EQ(box.zeroStudy(), Status::Ok);
+    }
+};
+
+TEST_F(FieldCalibratedBox, SpanLearntAtTheUsageSiteMakesTheTrueLoadReadTrueThere) {
+    struct Case {
+        const char* how;
+        double load;
+        Status (OpBoxModel::*learn)();
+    };
+    const std::vector<Case> cases = {{"full weight", 30000, &OpBoxModel::fullWeightStudy},
+                                     {"two fifths", 12000, &OpBoxModel::study25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        moveToBerlin();
+        place(c.load);
+        ASSERT_EQ((box.*c.learn)(), Status::Ok);
+        for (double load : {30000.0, 10000.0}) {
+            place(load);
+            EXPECT_DOUBLE_EQ(gross(), load / 1000) << load;
+        }
+    }
+}
+
+TEST_F(FieldCalibratedBox, LinearityLearntAtTheUsageSiteKeepsHalfAndFullLoadTrue) {
+    moveToBerlin();
+    place(30000);
+    ASSERT_EQ(box.fullWeightStudy(), Status::Ok);
+    place(0);
+    place(15000); // from below: on the way down the cell's hysteresis would show
+    ASSERT_EQ(box.linearityStudy(), Status::Ok);
+    EXPECT_NEAR(box.nonVolatile().linearity, LoadCellRating{}.nonlinearity, 1e-4);
+    for (double load : {15000.0, 30000.0, 7500.0}) {
+        place(load);
+        EXPECT_DOUBLE_EQ(gross(), load / 1000) << load;
+    }
+}
+
+// 30 kg at e = 1 g: the bow correction must hold whatever zero the operator set.
+class FineBox : public Box {
+protected:
+    FineBox() : Box(withRows(7, 9)) {}
+};
+
+TEST_F(FineBox, LinearityCorrectionFollowsTheCellNotTheOperatingZero) {
+    struct Case {
+        const char* how;
+        double deadLoad;
+        bool byZeroKey;
+    };
+    const std::vector<Case> cases = {{"power-on zero 14 % up", 4200, false},
+                                     {"power-on zero 4 % down", -1200, false},
+                                     {"zero key 1.8 % up", 540, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        box.setLoadGrams(c.byZeroKey ? 0 : c.deadLoad);
+        box.powerOn();
+        ASSERT_TRUE(box.powerOnZeroDone());
+        if (c.byZeroKey) {
+            place(c.deadLoad);
+            ASSERT_EQ(box.zero(), Status::Ok);
+        }
+        for (double load : {7500.0, 15000.0, 22500.0}) {
+            place(c.deadLoad + load);
+            EXPECT_NEAR(box.reading().grossGrams, load, 0.5) << load; // within 0.5 e
+        }
+    }
+}
+
+TEST_F(Box, TareKeptAtInternalResolution) {
+    struct Case {
+        double tareLoad;
+        double added;
+    };
+    // e = 5 g: tares that would round away from their true value.
+    const std::vector<Case> cases = {
+        {2002.4, 2.2}, {2002.4, 3.2}, {1997.6, 1.8}, {1997.6, 2.9}, {3001.0, 1001.4}};
+    for (const auto& c : cases) {
+        place(0);
+        place(c.tareLoad);
+        const double tareGross = box.reading().grossGrams;
+        ASSERT_EQ(box.tare(), Status::Ok);
+        place(c.tareLoad + c.added);
+        const double trueNet = box.reading().grossGrams - tareGross;
+        EXPECT_DOUBLE_EQ(box.reading().net, std::round(trueNet / 5) * 5 / 1000)
+            << c.tareLoad << " + " << c.added;
+    }
+}
+
+// 30 kg in three partial ranges: 2 g to 6 kg, 5 g to 15 kg, 10 g to 30 kg.
+class MultiIntervalBox : public Box {
+protected:
+    MultiIntervalBox() : Box(withRows(7, 2)) {}
+};
+
+TEST_F(MultiIntervalBox, TareOnlyUpToTheFirstPartialRange) {
+    EXPECT_EQ(box.presetTare(3001), Status::InvalidData) << "6002 g is above Max1";
+    EXPECT_EQ(box.presetTare(3000), Status::Ok);
+    place(7000);
+    EXPECT_EQ(box.tare(), Status::InvalidCommand) << "7 kg is above Max1";
+    place(5990);
+    EXPECT_EQ(box.tare(), Status::Ok);
+}
+
+TEST_F(MultiIntervalBox, NetRoundedOnceToTheIntervalItFallsIn) {
+    struct Case {
+        double load;
+        std::int32_t tareDivisions; // of 2 g
+        double e;                   // of the net value
+    };
+    const std::vector<Case> cases = {
+        {20003, 3000, 5}, {9003.4, 3000, 2}, {16004, 1000, 5}, {25007, 500, 10}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(box.presetTare(c.tareDivisions), Status::Ok);
+        place(c.load);
+        const Reading r = box.reading();
+        const double trueNet = r.grossGrams - 2.0 * c.tareDivisions;
+        EXPECT_NEAR(r.net, std::round(trueNet / c.e) * c.e / 1000, 1e-9) << c.load;
+        EXPECT_EQ(r.decimals, c.e < 10 ? 3 : 2);
+    }
+}
+
+TEST_F(Box, MinimumCapacityFollowsTheAccuracyClass) {
+    struct Case {
+        int capacityRow;
+        int precisionRow;
+        double minimumGrams;
+    };
+    const std::vector<Case> cases = {
+        {7, 5, 100}, // class III, e = 5 g: 20 e
+        {7, 1, 200}, // class III, e = 10 g: 20 e
+        {7, 9, 50},  // class II, e = 1 g: 50 e
+        {7, 3, 50},  // class II, two ranges, e1 = 1 g: 50 e
+        {0, 9, 0.1}, // class II, e = 5 mg: 20 e
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("capacity row " + std::to_string(c.capacityRow) + ", precision row " +
+                     std::to_string(c.precisionRow));
+        OpBoxModel b(withRows(c.capacityRow, c.precisionRow), kSeed);
+        b.setNoiseCounts(0);
+        for (auto [load, below] :
+             {std::pair{c.minimumGrams * 0.9, true}, std::pair{c.minimumGrams * 1.1, false}}) {
+            b.setLoadGrams(load);
+            b.tick(5000);
+            EXPECT_EQ((b.reading().status & wire::kStatusBelowMinimum) != 0, below) << load;
+        }
+    }
+}
+
+TEST_F(Box, InsideTheZeroBandTheWeightIsPlusZero) {
+    for (int unit : {0, 1, 6}) {
+        ASSERT_EQ(box.setUnit(unit), Status::Ok);
+        for (double load : {-1.0, -2.0, 1.0}) {
+            place(load);
+            const Reading r = box.reading();
+            EXPECT_FALSE(std::signbit(r.gross)) << unit << " at " << load;
+            EXPECT_FALSE(std::signbit(r.net)) << unit << " at " << load;
+            EXPECT_FALSE(r.negative);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", r.net);
+            EXPECT_EQ(text[0], '0') << text;
+        }
+    }
+}
+
+TEST_F(Box, PhysicalInputsAreHeldAtWhatTheCellCanTake) {
+    place(1e300);
+    Reading r = box.reading();
+    EXPECT_GT(r.grossGrams, 30000) << "a huge load never reads negative";
+    EXPECT_EQ(r.status & wire::kStatusOverflow, wire::kStatusOverflow);
+    EXPECT_EQ(r.rawAd, kAdMax);
+    place(-1e300);
+    EXPECT_EQ(box.reading().rawAd, kAdMin);
+    place(std::nan(""));
+    EXPECT_EQ(box.cell().loadGrams(), -1e300) << "not a number changes nothing";
+    place(0);
+    box.shock(1e308);
+    box.shock(1e308);
+    box.setNoiseCounts(1e308);
+    box.tick(1000);
+    r = box.reading();
+    EXPECT_TRUE(std::isfinite(box.cell().shockCounts()));
+    EXPECT_TRUE(std::isfinite(r.grossGrams));
+    EXPECT_EQ(r.rawAd, kAdMax);
+    box.shock(-1e308);
+    box.shock(-1e308);
+    box.shock(-1e308);
+    box.tick(1000);
+    EXPECT_TRUE(std::isfinite(box.reading().grossGrams));
+}
+
+// ---------------------------------------------------------------- the cell
+
+namespace {
+
+// The instrument's maximum permissible error for a load, in grams.
+double mpeGrams(const OpBoxModel& b, double grams) {
+    const double e = b.rangePlan().divisionFor(grams);
+    return maximumPermissibleErrorDivisions(b.rangePlan().accuracy(), grams / e) * e;
+}
+
+// The fitted cell's allowance at the rated load, in grams.
+double cellAllowanceGrams(const OpBoxModel& b) {
+    return b.cell().memory().allowance() * b.capacityGramsNow();
+}
+
+} // namespace
+
+TEST_F(Box, ALoadSetDownRingsAndStabilityWaitsForTheRing) {
+    box.setLoadGrams(10000);
+    double highest = 0;
+    bool moving = false;
+    int firstStableMs = -1;
+    for (int ms = 10; ms <= 5000; ms += 10) {
+        box.tick(10);
+        highest = std::max(highest, box.reading().grossGrams);
+        moving = moving || !box.reading().stable;
+        if (moving && firstStableMs < 0 && box.reading().stable)
+            firstStableMs = ms;
+    }
+    EXPECT_GT(highest, 10500) << "the platform overshoots";
+    EXPECT_GT(firstStableMs, 1000) << "stable only once the ring has died away";
+    EXPECT_LT(firstStableMs, 3000);
+    EXPECT_DOUBLE_EQ(gross(), 10.0);
+}
+
+TEST_F(Box, VibrationShakesTheReadingsReproduciblyBesideTheNoise) {
+    auto rawSpread = [](double vibration, std::uint32_t seed) {
+        OpBoxModel b(factoryDefaults(), seed);
+        b.setNoiseCounts(0);
+        b.setVibrationCounts(vibration);
+        std::vector<double> raw;
+        for (int i = 0; i < 1000; ++i) {
+            b.tick(kSampleMs);
+            raw.push_back(b.reading().rawAd);
+        }
+        const double mean = std::accumulate(raw.begin(), raw.end(), 0.0) / raw.size();
+        double sq = 0;
+        for (double v : raw)
+            sq += (v - mean) * (v - mean);
+        return std::sqrt(sq / raw.size());
+    };
+    EXPECT_EQ(rawSpread(0, 3), 0);
+    const double spread = rawSpread(5, 3);
+    EXPECT_GT(spread, 2.5);
+    EXPECT_LT(spread, 10);
+    EXPECT_EQ(rawSpread(5, 3), spread) << "the same seed shakes the same way";
+}
+
+TEST_F(Box, CreepStaysWithinTheCellsAllowanceAndRecovers) {
+    for (int row : {1, 5, 9, 3}) {
+        SCOPED_TRACE("precision row " + std::to_string(row));
+        OpBoxModel b(withRows(7, row), kSeed);
+        b.setNoiseCounts(0);
+        b.setVibrationCounts(0);
+        const double allowance = cellAllowanceGrams(b);
+        const double e1 = b.rangePlan().firstDivision();
+        b.setLoadGrams(30000);
+        b.tick(kSettleMs);
+        const double start = b.reading().grossGrams;
+        b.tick(20 * 60'000 - kSettleMs);
+        const double at20 = b.reading().grossGrams;
+        b.tick(10 * 60'000);
+        const double at30 = b.reading().grossGrams;
+        EXPECT_GT(at30 - start, 0.2 * allowance) << "it creeps";
+        EXPECT_LE(at30 - start, allowance);
+        EXPECT_LE(at30 - at20, 0.15 * allowance);
+        b.setLoadGrams(0);
+        b.tick(kSettleMs);
+        const double returned = b.reading().grossGrams;
+        EXPECT_GT(returned, 0) << "the zero returns late";
+        EXPECT_LE(returned, 0.5 * e1);
+        b.tick(30 * 60'000);
+        EXPECT_LT(b.reading().grossGrams, 0.02 * e1) << "and recovers";
+    }
+}
+
+TEST_F(Box, ALoadingCycleShowsHysteresisWithinTheErrorLimits) {
+    for (int row : {1, 5, 9, 3}) {
+        SCOPED_TRACE("precision row " + std::to_string(row));
+        OpBoxModel b(withRows(7, row), kSeed);
+        b.setNoiseCounts(0);
+        b.setVibrationCounts(0);
+        // Up to Max and down again; step i down mirrors step 8 - i up.
+        const std::vector<double> loads = {0, 7500, 15000, 22500, 30000, 22500, 15000, 7500};
+        std::vector<double> errors;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            b.setLoadGrams(loads[i]);
+            b.tick(kSettleMs);
+            errors.push_back(b.reading().grossGrams - loads[i]);
+            EXPECT_LE(std::fabs(errors[i]), mpeGrams(b, loads[i])) << loads[i];
+            if (i <= 4)
+                continue;
+            // Down reads higher than up, by no more than the cell may err there.
+            const double rise = errors[i] - errors[8 - i];
+            const double cellMpe = kLoadCellErrorShare * mpeGrams(b, loads[i]);
+            EXPECT_GT(rise, 0.05 * cellMpe) << loads[i];
+            EXPECT_LE(rise, cellMpe) << loads[i];
+        }
+    }
+}
+
+TEST_F(FineBox, LinearityLearningLeavesAResidualWithinADivision) {
+    NonVolatile nv = withRows(7, 9);
+    nv.linearity = 0;
+    OpBoxModel b(nv, kSeed);
+    b.setNoiseCounts(0);
+    b.setVibrationCounts(0);
+    auto errorAt = [&](double load) {
+        b.setLoadGrams(0);
+        b.tick(kSettleMs);
+        b.setLoadGrams(load);
+        b.tick(kSettleMs);
+        return b.reading().grossGrams - load;
+    };
+    EXPECT_GT(errorAt(7500), 5) << "the bow shows";
+    ASSERT_EQ(b.loginFactory(), Status::Ok);
+    ASSERT_EQ(b.unlock(), Status::Ok);
+    errorAt(15000);
+    ASSERT_EQ(b.linearityStudy(), Status::Ok);
+    for (double load : {7500.0, 22500.0}) {
+        const double error = std::fabs(errorAt(load));
+        EXPECT_LT(error, 0.5) << load << ": within half a division";
+        EXPECT_GT(error, 0.05) << load << ": but not cancelled to nothing";
+    }
+}
+
+TEST_F(Box, TheCellFollowsTheAmbientTemperatureWithATimeConstant) {
+    box.setTemperatureC(40);
+    box.tick(60'000);
+    EXPECT_NEAR(box.cell().cellTemperatureC(), 20 + 20 * (1 - std::exp(-0.1)), 0.05);
+    EXPECT_EQ(box.temperatureSensorC(), 40) << "the board's sensor is quick";
+    box.tick(kSoakMs);
+    EXPECT_NEAR(box.cell().cellTemperatureC(), 40, 0.1);
+    box.setThermalSeconds(0);
+    box.setTemperatureC(-10);
+    box.tick(kSampleMs);
+    EXPECT_DOUBLE_EQ(box.cell().cellTemperatureC(), -10);
+}
+
+TEST_F(Box, ThreeThousandDivisionsNeedNoCompensationSixThousandDo) {
+    struct Case {
+        int precisionRow;
+        bool compensated;
+        bool withinMpe;
+    };
+    const std::vector<Case> cases = {{1, false, true}, {5, false, false}, {5, true, true}};
+    for (const auto& c : cases) {
+        OpBoxModel b(withRows(7, c.precisionRow), kSeed);
+        b.setNoiseCounts(0);
+        b.setVibrationCounts(0);
+        auto settleAt = [&](double temperature, double load) {
+            b.setLoadGrams(0);
+            b.setTemperatureC(temperature);
+            b.tick(kSoakMs);
+            b.setLoadGrams(load);
+            b.tick(kSettleMs);
+        };
+        if (c.compensated) {
+            ASSERT_EQ(b.loginFactory(), Status::Ok);
+            ASSERT_EQ(b.unlock(), Status::Ok);
+            for (double t : {-10.0, 20.0, 40.0}) {
+                settleAt(t, 0);
+                ASSERT_EQ(b.zeroStudy(), Status::Ok);
+                settleAt(t, 30000);
+                ASSERT_EQ(b.fullWeightStudy(), Status::Ok);
+            }
+            ASSERT_EQ(b.temperatureSwitch(1), Status::Ok);
+        }
+        bool within = true;
+        for (double t : {-10.0, 5.0, 30.0, 40.0}) {
+            settleAt(t, 0);
+            b.powerOn(); // zero-set at the temperature of the test
+            b.setLoadGrams(30000);
+            b.tick(kSettleMs);
+            const double error = b.reading().grossGrams - 30000;
+            within = within && std::fabs(error) <= mpeGrams(b, 30000);
+            if (c.compensated && t == 5.0) {
+                EXPECT_GT(std::fabs(error), 0.1) << "the curved drift is not compensated perfectly";
+            }
+        }
+        EXPECT_EQ(within, c.withinMpe)
+            << "precision row " << c.precisionRow << (c.compensated ? ", compensated" : "");
+    }
+}
+
+TEST_F(Box, AShockBeyondWhatTheRepairCanAbsorbIsADamagedCell) {
+    box.shock(40000); // 13 % of the span: the power-on zero still takes it
+    box.powerOn();
+    ASSERT_TRUE(box.powerOnZeroDone());
+    factoryAccess();
+    EXPECT_EQ(box.rehab(), Status::InvalidData);
+    const auto seals = box.nonVolatile().actualSeal.count;
+    box.shock(-15000); // 8.3 % left: still repairable
+    place(0);
+    EXPECT_EQ(box.rehab(), Status::Ok);
+    EXPECT_EQ(box.nonVolatile().actualSeal.count, seals + 1);
+}
+
+TEST_F(Box, TheSealCountsAWindLevelChange) {
+    const auto seals = box.nonVolatile().actualSeal.count;
+    ASSERT_EQ(box.setWindLevel(2), Status::Ok);
+    EXPECT_EQ(box.nonVolatile().actualSeal.count, seals + 1);
+    EXPECT_EQ(box.actualSealText(), "COUNT=1;DATE=2025-01-02");
+    ASSERT_EQ(box.setWindLevel(2), Status::Ok);
+    EXPECT_EQ(box.nonVolatile().actualSeal.count, seals + 1) << "no change, no count";
+}
+
+TEST_F(Box, ZeroTrackingFollowsASlowDriftWithinItsBudget) {
+    // 20 counts = 2 g = 0.4 e: inside the tracking band.
+    box.shock(20);
+    place(0);
+    EXPECT_NEAR(box.reading().grossGrams, 2, 0.1) << "off: the drift shows";
+    box.setZeroTracking(true);
+    box.tick(10'000);
+    EXPECT_NEAR(box.reading().grossGrams, 0, 0.05);
+    box.shock(40); // 0.8 e at once: a load, not a drift
+    box.tick(10'000);
+    EXPECT_NEAR(box.reading().grossGrams, 4, 0.2);
+    box.shock(-40);
+    // 2 % of the capacity is 6000 counts; drift 8000 in small steps.
+    for (int i = 0; i < 400; ++i) {
+        box.shock(20);
+        box.tick(2000);
+    }
+    EXPECT_GT(box.reading().grossGrams, 150) << "tracking stops at the zero-setting budget";
+    EXPECT_LT(box.reading().grossGrams, 250);
 }

@@ -94,7 +94,7 @@ TEST(StateJson, SnapshotShowsWorldBoxAndReading) {
     OpBoxModel box(factoryDefaults(), 1);
     box.setNoiseCounts(0);
     box.setLoadGrams(2500);
-    box.tick(1000);
+    box.tick(5000); // the platform stops ringing
     const json j = describe(box);
     EXPECT_DOUBLE_EQ(j["world"]["load_g"].get<double>(), 2500);
     EXPECT_EQ(j["box"]["protocol"], 3);
