@@ -11,11 +11,11 @@
 
 namespace kq3 {
 
-// The cost of a new hash. A wrong code is checked against all three hashes
-// before it is refused, so one check must stay well under a third of a second
-// on a workshop PC: two passes over 8 MiB take a few tens of milliseconds.
+// The cost of a new hash: 2 passes over 19 MiB, the least that current advice
+// on Argon2id asks for. A wrong code is checked against all three hashes before
+// it is refused, which takes about a fifth of a second on a busy PC.
 inline constexpr unsigned long long kAccessCodeHashPasses = 2;
-inline constexpr std::size_t kAccessCodeHashMemoryBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kAccessCodeHashMemoryBytes = std::size_t{19} << 20;
 
 // The letters a to z become A to Z; every other byte stays (UTF-8 and GBK
 // multi-byte characters use only bytes above 0x7F).

@@ -42,6 +42,8 @@ std::optional<std::string> readHiddenLine(const std::string& prompt) {
         EchoOff echoOff;
         read = static_cast<bool>(std::getline(std::cin, line));
     }
+    if (!isatty(STDIN_FILENO))
+        std::cerr << '\n'; // the terminal's own line end is missing
     if (!read)
         return std::nullopt;
     if (line.ends_with('\r'))

@@ -27,7 +27,7 @@ TEST(AccessCodeHash, AHashVerifiesOnlyItsOwnCodeAndIsSaltedAnew) {
     const std::optional<std::string> first = kq3::hashAccessCode("WIDE");
     const std::optional<std::string> second = kq3::hashAccessCode("WIDE");
     ASSERT_TRUE(first && second);
-    EXPECT_TRUE(first->starts_with("$argon2id$v=19$m=8192,t=2,p=1$")) << *first;
+    EXPECT_TRUE(first->starts_with("$argon2id$v=19$m=19456,t=2,p=1$")) << *first;
     EXPECT_NE(*first, *second);
     EXPECT_TRUE(kq3::accessCodeMatches(*first, "WIDE"));
     EXPECT_TRUE(kq3::accessCodeMatches(*second, "WIDE"));

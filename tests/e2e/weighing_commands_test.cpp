@@ -145,7 +145,7 @@ TEST_F(WeighingCommandsEndToEnd, TheFullCodeRevealsTheOperationPageAndItsCommand
     EXPECT_EQ(lastLine(), u"归零命令发送成功"_s);
     expectPanel(u"0.000"_s, u"0.000"_s, u"0.000"_s);
 
-    load(40000, u"");
+    load(40000, QString());
     EXPECT_TRUE(eventually([&] { return form->statusPanel(1)->text() == u"重量溢出"_s; }));
     click("btn9");
     EXPECT_EQ(lastLine(), u"去皮发送失败"_s) << "no tare above capacity";

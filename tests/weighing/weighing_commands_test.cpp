@@ -22,6 +22,7 @@ protected:
     WeighingCommandsTest() {
         start();
         runPostedEventsClosingBoxes();
+        textWeightReport = wegrix_fake::callbacks().textWeight; // reset() forgets it
         wegrix_fake::reset();
         kq3::setErrorBox([this](const QString& title, const QString& text) {
             errorBoxes.append(title + u'|' + text);
@@ -50,6 +51,7 @@ protected:
     }
 
     QStringList errorBoxes;
+    WgTextWeightReport textWeightReport = nullptr;
 };
 
 TEST_F(WeighingCommandsTest, EachHandlerCallsOnceAndWritesTheLineOfItsResult) {
@@ -129,8 +131,9 @@ TEST_F(WeighingCommandsTest, TakeWeightOfTheDigitalPanelShowsTheTextInABox) {
 }
 
 TEST_F(WeighingCommandsTest, TheTextPanelsTareFollowsTheLastTextReport) {
-    const auto report = [](const char* state, const char* value, int indicators) {
-        wegrix_fake::callbacks().textWeight(state, "", value, "kg", indicators);
+    ASSERT_NE(textWeightReport, nullptr);
+    const auto report = [this](const char* state, const char* value, int indicators) {
+        textWeightReport(state, "", value, "kg", indicators);
     };
     struct Step {
         const char* state;
