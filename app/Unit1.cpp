@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/CapacityTable.h"
+#include "app/KeyPreview.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
 #include "device/HandlerGuard.h"
@@ -166,6 +167,8 @@ void TForm1::connectHandlers() {
     // Only the user's pick runs the handler, not a selection made by code.
     connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Select);
     connect(ui->rg1, &RadioGroup::clicked, this, &TForm1::rg1Click);
+    new kq3::KeyPreview(
+        this, [this](int& key, Qt::KeyboardModifiers modifiers) { FormKeyDown(key, modifiers); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -193,7 +196,7 @@ void TForm1::FormShow() {
     fillFixedList(ui->ComboBox1, texts_.protocolTitles());
 
     tareAllowed_ = true;
-    readDevicePassword();
+    readSettings();
     kq3::registerReportCallbacks();
 
     for (const kq3::CodedText& city : texts_.cities()) {
@@ -244,11 +247,18 @@ void TForm1::applyLanguageFile() {
         .load(windows, ui->cbxOpBoxCountryCode, texts_);
 }
 
-void TForm1::readDevicePassword() {
+void TForm1::readSettings() {
     const kq3::DeviceSettings settings = kq3::DeviceSettings::read(startupFiles_.settingsFile);
     devicePassword_ = settings.password();
-    if (!settings.problem().isEmpty()) {
-        warnWhenShown(this, settings.problem());
+    accessCodeHashes_ = kq3::AccessCodeHashes::read(startupFiles_.settingsFile);
+    QStringList problems;
+    for (const QString& problem :
+         {settings.problem(), accessCodeHashes_.problem(startupFiles_.settingsFile)}) {
+        if (!problem.isEmpty())
+            problems.append(problem);
+    }
+    if (!problems.isEmpty()) {
+        warnWhenShown(this, problems.join(u"\n\n"_s));
     }
 }
 

@@ -3,6 +3,7 @@
 // behaviour; each is named after its control and event.
 #pragma once
 
+#include "app/AccessCodeCheck.h"
 #include "app/StartupFiles.h"
 #include "device/ReportCallbacks.h"
 #include "text/TextTables.h"
@@ -92,7 +93,8 @@ private slots:
 
     // --- app/AccessCodes.cpp ---
     // Ctrl+Alt+Shift+F12: access-code prompt and hidden pages; Ctrl+Alt+Shift+F11: grpOpen.
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // Sees every key press of the window first; sets a chord's key to 0 to keep it.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
 
     // --- device/ConnectionHandlers.cpp: link, protocol, hardware detection ---
     void btn1Click();       // 打开: __Open(cbb1, cbb2)
@@ -169,9 +171,10 @@ private:
 
     void rightJustifyLabels();
     void applyLanguageFile();
-    void readDevicePassword();
+    void readSettings(); // device password and access-code hashes from KQ3.ini
     void showOnlyFirstPage();
     void addUsbDevices(const QStringList& devices);
+    void reveal(kq3::AccessCode code); // app/AccessCodes.cpp
 
     // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
@@ -191,6 +194,7 @@ private:
 
     kq3::TextTables texts_;
     QString devicePassword_;
+    kq3::AccessCodeHashes accessCodeHashes_;
     bool tareAllowed_ = false;
     std::int32_t lastStableWeightAd_ = 0;
     double opBoxGravity_ = 0.0;

@@ -12,7 +12,10 @@ using namespace Qt::StringLiterals;
 
 MainWindowTest::MainWindowTest() {
     wegrix_fake::reset();
-    writeFile(u"KQ3.ini"_s, "[Device]\nPassword=480913\n");
+    // The settings file as shipped: device password and the access-code hashes.
+    QFile shipped(QStringLiteral(KQ3_SHIPPED_SETTINGS));
+    EXPECT_TRUE(shipped.open(QIODevice::ReadOnly)) << KQ3_SHIPPED_SETTINGS;
+    writeFile(u"KQ3.ini"_s, shipped.readAll());
 }
 
 MainWindowTest::~MainWindowTest() {

@@ -101,9 +101,7 @@ double percentile(std::vector<double> v, double p) {
 
 // Language and settings files for a window in `dir`.
 kq3::StartupFiles filesIn(const QTemporaryDir& dir) {
-    QFile settings(dir.filePath(u"KQ3.ini"_s));
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write("[Device]\nPassword=480913\n");
+    QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s));
     return {dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)};
 }
 

@@ -46,10 +46,7 @@ protected:
         // The library resolves COM1 through this folder, where the simulator
         // publishes itself.
         qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-        QFile settings(dir.filePath(u"KQ3.ini"_s));
-        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[Device]\nPassword=480913\n");
-        settings.close();
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
         sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
             "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
         form = std::make_unique<TForm1>(
