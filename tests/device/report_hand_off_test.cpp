@@ -1,7 +1,7 @@
 // The main window destroyed while the library's reader thread floods it with
 // stream reports: no report may reach the window once its destruction begins.
 // Run under AddressSanitizer and ThreadSanitizer as well (scripts/test.sh).
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "wegrix/fake/wegrix_fake.h"
 
