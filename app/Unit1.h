@@ -1,6 +1,8 @@
 // The main window: five pages on top, the live-weight panels and the log memo
 // in the bottom strip, the status bar below. Its handlers carry the tool's
-// behaviour; each is named after its control and event.
+// behaviour; each is named after its control and event. The handlers are
+// declared below grouped by the file that defines them, one line each on what
+// it does.
 #pragma once
 
 #include "app/AccessCodeCheck.h"

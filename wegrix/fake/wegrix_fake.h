@@ -12,6 +12,10 @@
 //   ... drive the window ...
 //   EXPECT_EQ(wegrix_fake::callNames(), (std::vector<std::string>{"__Open", "__Weight"}));
 //
+// A script naming a function the library does not have (a misspelt name), or
+// scripting a result or text a function does not return, throws
+// std::invalid_argument, which fails the test.
+//
 // Thread-safe: calls may come from any thread. Actions run without the fake's
 // lock held, so they may call into the fake again.
 #pragma once
