@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/CapacityTable.h"
+#include "app/MemoLineDetails.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
 #include "device/UsbDeviceList.h"
@@ -83,6 +84,7 @@ void TForm1::completeDesign() {
     ui->rg1->setItemIndex(1);
 
     createStatusPanels();
+    memoLineDetails_ = new kq3::MemoLineDetails(ui->mmo1);
     dlgOpen1Filter_ = u"programme file(*.hex;*.bin)|*.hex;*.bin"_s;
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -18,6 +18,10 @@
 namespace Ui {
 class TForm1;
 }
+namespace kq3 {
+class MemoLineDetails;
+}
+class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
 class TfrmInputPswd;
@@ -178,6 +182,15 @@ private:
     // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
     void appendResult(bool ok, kq3::Message success, kq3::Message failure);
+    // A line with details that the memo shows as the line's tooltip.
+    void appendLine(const QString& line, const QString& details);
+    // The button's caption as it reads now, followed by message 73 or 74.
+    QString captionResult(const QAbstractButton* button, bool ok) const;
+    void appendCaptionResult(const QAbstractButton* button, bool ok);
+
+    // --- calibration/FactorySettings.cpp ---
+    // A seal button's caption line with the fetched record as its tooltip.
+    void appendSealResult(const QAbstractButton* button, bool fetched);
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;
@@ -197,4 +210,5 @@ private:
     std::int32_t lastStableWeightAd_ = 0;
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
+    kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
 };
