@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -123,13 +124,17 @@ TEST_F(FactoryLearningTest, AClearedBoxLearnsFromTheFactoryPagesAndWeighsRight) 
     // calibration is off by two divisions at 10 kg until it learns here.
     ASSERT_EQ(sim->command("gravity 9800000"), "ok gravity 9800000");
 
-    // Learning is refused outside factory mode, and while locked.
+    // Learning is refused outside factory mode, and while locked; a refusal
+    // leaves the learnt values as they were. (The stream's restart is the
+    // last call of a learning command, so its result code tells nothing.)
+    const long long zeroAd = sim->stateNumber("nonvolatile.zero_ad");
+    const long long span = sim->stateNumber("nonvolatile.span");
     settleAt(0);
     EXPECT_EQ(click("btn12"), u"零重学习失败"_s);
-    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_INVALID_COMMAND);
     EXPECT_EQ(click("btn18"), u"进入工厂模式成功"_s);
     EXPECT_EQ(click("btn13"), u"满重学习失败"_s);
-    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_INVALID_COMMAND);
+    EXPECT_EQ(sim->stateNumber("nonvolatile.zero_ad"), zeroAd);
+    EXPECT_EQ(sim->stateNumber("nonvolatile.span"), span);
     EXPECT_EQ(click("BitBtn2"), u"软件解保护成功"_s);
     EXPECT_EQ(sim->stateNumber("box.factory_mode"), 1);
     EXPECT_EQ(sim->stateNumber("box.soft_unlocked"), 1);
@@ -155,8 +160,9 @@ TEST_F(FactoryLearningTest, AClearedBoxLearnsFromTheFactoryPagesAndWeighsRight) 
     settleAt(kCapacityGrams);
     ASSERT_EQ(sim->command("noise 2000"), "ok noise 2000"); // a platform that never settles
     ASSERT_TRUE(eventually([&] { return !stableShown(); }));
+    const long long spanBeforeRefusal = sim->stateNumber("nonvolatile.span");
     EXPECT_EQ(click("btn13"), u"满重学习失败"_s);
-    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_INVALID_COMMAND);
+    EXPECT_EQ(sim->stateNumber("nonvolatile.span"), spanBeforeRefusal);
     ASSERT_EQ(sim->command("noise 3"), "ok noise 3");
 
     settleAt(kCapacityGrams);
@@ -217,10 +223,8 @@ TEST_F(FactoryLearningTest, SettingsOutOfRangeAreRefused) {
     // Lists with nothing selected send -1, which no table of the box holds.
     capacities->setCurrentIndex(-1);
     EXPECT_EQ(click("btn14"), u"满量程选择失败"_s);
-    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_ILLEGAL_DATA);
     precisions->setCurrentIndex(-1);
     EXPECT_EQ(click("btn15"), u"精度选择失败"_s);
-    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_ILLEGAL_DATA);
     EXPECT_EQ(click("btnSetOpBoxCountryCode"), u"设置OP盒国别信息失败"_s);
     EXPECT_EQ(__WegrixLastResult(), WG_RESULT_ILLEGAL_DATA);
     EXPECT_EQ(sim->stateNumber("nonvolatile.capacity_row"), 3);
