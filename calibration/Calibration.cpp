@@ -1,6 +1,74 @@
 // Calibration for the gravity difference between two sites, and the gravity
-// correction with a known reference weight.
+// correction with a known reference weight. Both run inside the factory
+// bracket, which undoes factory mode and the unlock however they end.
 #include "app/Unit1.h"
+#include "calibration/FactoryBracket.h"
+#include "calibration/GravityModel.h"
+#include "calibration/SiteControls.h"
+#include "device/HandlerGuard.h"
+#include "device/NumberParsing.h"
+#include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
 
-void TForm1::btn11Click() {}
-void TForm1::btnJZClick() {}
+using kq3::FactoryBracket;
+using kq3::Message;
+
+void TForm1::btn11Click() {
+    kq3::runGuarded([this] {
+        const QByteArray pw = passwordBytes();
+        const FactoryBracket bracket(
+            ui->btn11, pw, [this] { return ts4TabShown(); },
+            FactoryBracket::UnlockFailure::Ignored);
+        if (!bracket.isOpen()) {
+            appendLine(texts_.message(Message::CalibrationFailed));
+            return;
+        }
+        // The usage site is sent in both site modes; the box decides what it
+        // means in the same city.
+        const kq3::CalibrationSites sites = kq3::readSites(
+            kq3::calibrationSiteEntry(*ui), kq3::usageSiteEntry(*ui), texts_.cities());
+        const auto siteMode = static_cast<std::uint8_t>(ui->rg1->itemIndex());
+        const bool ok =
+            __Adjust(siteMode, sites.calibration.cityCode, sites.calibration.gravityValue,
+                     sites.usage.cityCode, sites.usage.gravityValue, pw.constData());
+        appendResult(ok, Message::Calibrated, Message::CalibrationFailed);
+    });
+}
+
+void TForm1::btnJZClick() {
+    // Only the reports of this command count: a stale weight or gravity must
+    // not be corrected against.
+    lastStableWeightAd_ = 0;
+    opBoxGravity_ = 0.0;
+    kq3::runGuarded([this] {
+        const QByteArray pw = passwordBytes();
+        const FactoryBracket bracket(
+            ui->btnJZ, pw, [this] { return ts4TabShown(); },
+            FactoryBracket::UnlockFailure::Ignored);
+        const auto fail = [this] { appendLine(texts_.message(Message::GravityCorrectionFailed)); };
+        if (!bracket.isOpen()) {
+            fail();
+            return;
+        }
+        // Both reports arrive inside their calls and set the values read below.
+        if (!__Weight(pw.constData()) || !__GetOpBoxInfo(pw.constData())) {
+            fail();
+            return;
+        }
+        if (opBoxGravity_ == 0.0 || lastStableWeightAd_ == 0) {
+            fail();
+            return;
+        }
+        appendLine(ui->BitBtn3->text() + texts_.message(Message::Success));
+        const std::int32_t referenceGrams = kq3::parseInteger(ui->etJZWeight->text());
+        const double corrected = kq3::correctedGravityValue(lastStableWeightAd_, opBoxGravity_,
+                                                            opBoxCapacityGrams_, referenceGrams);
+        if (!kq3::isAcceptedGravityValue(corrected)) {
+            fail();
+            return;
+        }
+        const bool ok =
+            __Adjust(1, 0, 0, kq3::kNoCity, static_cast<std::int32_t>(corrected), pw.constData());
+        appendResult(ok, Message::GravityCorrected, Message::GravityCorrectionFailed);
+    });
+}

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "text/Gbk.h"
 #include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,4 +50,8 @@ void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std
                texts_.message(Message::DateLabel) + u"%1-%2-%3"_s.arg(date1).arg(date2).arg(date3));
 }
 
-void TForm1::BitBtn3Click() {}
+void TForm1::BitBtn3Click() {
+    // The six status lines arrive inside the call, before the result line.
+    const bool ok = __GetOpBoxInfo(passwordBytes().constData());
+    appendLine(ui->BitBtn3->text() + texts_.message(ok ? Message::Success : Message::Failure));
+}

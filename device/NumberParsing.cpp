@@ -2,6 +2,8 @@
 
 #include "text/Blanks.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 
@@ -64,8 +66,14 @@ std::int32_t parseInteger(const QString& text) {
     return static_cast<std::int32_t>(value);
 }
 
-double parseFloat(const QString& text) {
-    const QString t = kq3::trimBlanks(text);
+double parseFloat(const QString& text, QChar decimalSeparator) {
+    QString t = kq3::trimBlanks(text);
+    // A point in a text whose separator is another character is no separator.
+    if (decimalSeparator != u'.') {
+        if (t.contains(u'.'))
+            notFloat(text);
+        t.replace(decimalSeparator, u'.');
+    }
     const QByteArray ascii = t.toLatin1();
     qsizetype i = 0;
     auto digits = [&] {
@@ -101,6 +109,15 @@ double parseFloat(const QString& text) {
     if (ec != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(v))
         notFloat(text);
     return v;
+}
+
+QChar systemDecimalSeparator() {
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 ? point.front() : QChar(u'.');
+}
+
+double parseTypedFloat(const QString& text) {
+    return parseFloat(text, systemDecimalSeparator());
 }
 
 } // namespace kq3

@@ -58,3 +58,18 @@ TEST(ParseFloat, RefusesOtherTexts) {
         }
     }
 }
+
+TEST(ParseFloat, TakesTheGivenDecimalSeparatorAndOnlyIt) {
+    EXPECT_DOUBLE_EQ(parseFloat(QStringLiteral("9,7936"), u','), 9.7936);
+    EXPECT_DOUBLE_EQ(parseFloat(QStringLiteral(" -1,5E2 "), u','), -150.0);
+    EXPECT_DOUBLE_EQ(parseFloat(QStringLiteral("42"), u','), 42.0);
+    for (const char* text : {"9.7936", "9,79,36", "1.000,5", ","}) {
+        try {
+            parseFloat(QString::fromUtf8(text), u',');
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value")
+                                       .arg(QString::fromUtf8(text)));
+        }
+    }
+}
