@@ -2,8 +2,10 @@
 // code, factory mode, software unlock, lead seals, clearing all parameters and
 // the anti-drop repair.
 #include "app/Unit1.h"
+#include "calibration/FactoryBracket.h"
 #include "calibration/ReportPause.h"
 #include "calibration/SealRecordText.h"
+#include "device/HandlerGuard.h"
 #include "device/ListSelection.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
@@ -77,7 +79,20 @@ void TForm1::btn23Click() {
     appendCaptionResult(ui->btn23, __Clearparameter(passwordBytes().constData()));
 }
 
-void TForm1::BitBtn4Click() {}
+void TForm1::BitBtn4Click() {
+    kq3::runGuarded([this] {
+        const QByteArray pw = passwordBytes();
+        // Unlike the calibration, a refused unlock ends the repair too.
+        const kq3::FactoryBracket bracket(
+            ui->BitBtn4, pw, [this] { return ts4TabShown(); },
+            kq3::FactoryBracket::UnlockFailure::EndsCommand);
+        if (!bracket.isOpen()) {
+            appendLine(texts_.message(Message::Failure)); // the word alone, no caption
+            return;
+        }
+        appendCaptionResult(ui->BitBtn4, __Rehab(pw.constData()));
+    });
+}
 
 // The line reads as any caption line; the record the library fetched rides on
 // it as its tooltip, since no report carries seal data to the memo.

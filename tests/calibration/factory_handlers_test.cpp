@@ -286,4 +286,69 @@ TEST_F(FactoryHandlersTest, NoRecordRidesOnAFailedFetch) {
     EXPECT_EQ(lineDetails()->detailsOfLine(1), QString());
 }
 
+TEST_F(FactoryHandlersTest, TheRepairBracketsItselfWhileTheFactoryPageIsHidden) {
+    startWindow();
+    const Call freq0{"__Frequency", {"0", kPw}}, login{"__LoginfactoryMode", {kPw}},
+        unlock{"__UnlockSafe", {kPw}}, rehab{"__Rehab", {kPw}}, lock{"__lockSafe", {kPw}},
+        logout{"__LogoutfactoryMode", {kPw}}, freq10{"__Frequency", {"10", kPw}};
+    const struct {
+        bool pageShown;
+        const char* failing; // the call scripted to fail, if any
+        std::vector<Call> calls;
+        QString line;
+    } cases[] = {
+        {false, nullptr, {freq0, login, unlock, rehab, lock, logout, freq10}, u"抗摔修复成功"_s},
+        {false, "__Rehab", {freq0, login, unlock, rehab, lock, logout, freq10}, u"抗摔修复失败"_s},
+        {false, "__LoginfactoryMode", {freq0, login, lock, logout, freq10}, u"失败"_s},
+        {false, "__UnlockSafe", {freq0, login, unlock, lock, logout, freq10}, u"失败"_s},
+        {true, nullptr, {freq0, rehab, freq10}, u"抗摔修复成功"_s},
+        {true, "__Rehab", {freq0, rehab, freq10}, u"抗摔修复失败"_s},
+        {true, "__LoginfactoryMode", {freq0, rehab, freq10}, u"抗摔修复成功"_s},
+    };
+    auto* pages = child<QTabWidget>("pgc1");
+    const int otherSettings = pages->indexOf(child<QWidget>("ts4"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pageShown ? "shown" : "hidden") + " " +
+                     (c.failing ? c.failing : "all succeed"));
+        pages->setTabVisible(otherSettings, c.pageShown);
+        wegrix_fake::reset();
+        clearMemo();
+        if (c.failing)
+            wegrix_fake::setResult(c.failing, 0);
+        std::optional<bool> enabledDuringRepair;
+        wegrix_fake::onCall(
+            "__Rehab", [&](const Call&) { enabledDuringRepair = button("BitBtn4")->isEnabled(); });
+        click("BitBtn4");
+        EXPECT_EQ(wegrix_fake::calls(), c.calls);
+        EXPECT_EQ(memoLines(), QStringList{c.line});
+        EXPECT_TRUE(button("BitBtn4")->isEnabled());
+        if (wegrix_fake::callsTo("__Rehab").size() == 1) {
+            EXPECT_EQ(enabledDuringRepair, std::optional<bool>(false));
+        }
+    }
+}
+
+TEST_F(FactoryHandlersTest, TheRepairAsksAgainAtItsEndWhetherThePageIsHidden) {
+    startWindow();
+    auto* pages = child<QTabWidget>("pgc1");
+    // An access code typed while the repair runs hands factory mode to the technician.
+    wegrix_fake::onCall("__Rehab", [&](const Call&) {
+        pages->setTabVisible(pages->indexOf(child<QWidget>("ts4")), true);
+    });
+    click("BitBtn4");
+    EXPECT_EQ(wegrix_fake::callNames(),
+              (std::vector<std::string>{"__Frequency", "__LoginfactoryMode", "__UnlockSafe",
+                                        "__Rehab", "__Frequency"}));
+}
+
+TEST_F(FactoryHandlersTest, TheRepairsLinesFollowTheLanguageFile) {
+    writeLanguageFile(u"[Form1]\nBitBtn4.Caption=Drop repair\n"
+                      u"[MessageList Titles]\n73=\" succeeded\"\n74=\" failed\"\n"_s);
+    startWindow();
+    click("BitBtn4");
+    wegrix_fake::setResult("__UnlockSafe", 0);
+    click("BitBtn4");
+    EXPECT_EQ(memoLines(), (QStringList{u"Drop repair succeeded"_s, u" failed"_s}));
+}
+
 } // namespace
