@@ -238,4 +238,32 @@ TEST_F(FactoryLearningTest, SettingsOutOfRangeAreRefused) {
     EXPECT_TRUE(memo()->toPlainText().contains(u"读取OP盒国别成功:0\n读取OP盒国别信息成功"_s));
 }
 
+TEST_F(FactoryLearningTest, TheRepairTakesAShockIntoTheZeroAndLeavesTheBoxLocked) {
+    ASSERT_EQ(click("btn1"), u"串口打开成功"_s);
+    showPage("ts3"); // the other-settings page stays hidden: the repair opens factory mode itself
+    settleAt(0);
+    ASSERT_EQ(sim->command("shock 3000"), "ok shock 3000"); // the zero moves by 1 % of the span
+    const bool shifted = eventually([&] {
+        const auto shown = shownGrams();
+        return stableShown() && shown && std::fabs(*shown - 300) <= 2 * kDivisionGrams;
+    });
+    ASSERT_TRUE(shifted) << form->findChild<QLabel*>(u"lbl3"_s)->text().toStdString();
+
+    EXPECT_EQ(click("BitBtn4"), u"抗摔修复成功"_s);
+    EXPECT_EQ(sim->stateNumber("box.factory_mode"), 0);
+    EXPECT_EQ(sim->stateNumber("box.soft_unlocked"), 0);
+    EXPECT_EQ(sim->stateNumber("box.rate"), 10);
+    EXPECT_TRUE(eventually([&] {
+        const auto shown = shownGrams();
+        return stableShown() && shown && std::fabs(*shown) <= kDivisionGrams;
+    })) << form->findChild<QLabel*>(u"lbl3"_s)->text().toStdString();
+
+    // A load on the platform is more than any shock moves the zero: the box
+    // refuses, and the bracket still leaves it locked and out of factory mode.
+    settleAt(kCapacityGrams * 2 / 3);
+    EXPECT_EQ(click("BitBtn4"), u"抗摔修复失败"_s);
+    EXPECT_EQ(sim->stateNumber("box.factory_mode"), 0);
+    EXPECT_EQ(sim->stateNumber("box.soft_unlocked"), 0);
+}
+
 } // namespace
