@@ -187,14 +187,14 @@ private:
     // The button's caption as it reads now, followed by message 73 or 74.
     QString captionResult(const QAbstractButton* button, bool ok) const;
     void appendCaptionResult(const QAbstractButton* button, bool ok);
-
-    // --- calibration/FactorySettings.cpp ---
-    // A seal button's caption line with the fetched record as its tooltip.
-    void appendSealResult(const QAbstractButton* button, bool fetched);
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;
     QByteArray typedPortName() const;
+
+    // --- calibration/FactorySettings.cpp ---
+    // A seal button's caption line with the fetched record as its tooltip.
+    void appendSealResult(const QAbstractButton* button, bool fetched);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
