@@ -18,6 +18,7 @@ struct State {
     std::map<std::string, Action> actions;
     Callbacks callbacks;
     std::int32_t lastResult = WG_RESULT_OK;
+    std::optional<WgSealRecord> sealRecord;
 };
 
 // What a test may script for each function of wegrix.h.
@@ -175,6 +176,7 @@ void reset() {
     s.actions.clear();
     s.callbacks = Callbacks{};
     s.lastResult = WG_RESULT_OK;
+    s.sealRecord.reset();
 }
 
 std::vector<Call> calls() {
@@ -225,6 +227,12 @@ void setLastResult(std::int32_t code) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.lastResult = code;
+}
+
+void setSealRecord(std::optional<WgSealRecord> record) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sealRecord = record;
 }
 
 void onCall(const std::string& function, Action action) {
@@ -414,6 +422,16 @@ int32_t __WegrixLastResult(void) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.lastResult;
+}
+
+bool __WegrixLastSealRecord(WgSealRecord* out) {
+    record(__func__, {pointerArg(out)});
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (out == nullptr || !s.sealRecord)
+        return false;
+    *out = *s.sealRecord;
+    return true;
 }
 
 } // extern "C"
