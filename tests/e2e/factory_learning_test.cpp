@@ -5,6 +5,7 @@
 #include "app/MemoLineDetails.h"
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
+#include "tests/e2e/tool_with_simulator.h"
 #include "tests/wegrix/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
@@ -33,42 +34,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using kq3::testing::eventually;
+
 constexpr double kCapacityGrams = 30000; // the factory's capacity row 7
 constexpr double kDivisionGrams = 5;     // and its division (precision row 5)
 
-// Runs the window's events until `done` holds or `limit` passes.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-class FactoryLearningTest : public ::testing::Test {
+class FactoryLearningTest : public kq3::testing::ToolWithSimulator {
 protected:
-    FactoryLearningTest() {
-        qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
-        sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
-            "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
-        form = std::make_unique<TForm1>(
-            kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
-        form->show();
-        memo()->clear();
-    }
-    ~FactoryLearningTest() override {
-        form.reset();
-        __Close(); // the tool leaves the link open at exit; the next test starts clean
-        sim.reset();
-    }
+    FactoryLearningTest() { memo()->clear(); }
 
     QPlainTextEdit* memo() { return form->memo(); }
-    QString lastLine() { return memo()->document()->lastBlock().text(); }
     // Clicks the button and gives the line its handler wrote last.
     QString click(const char* name) {
         auto* button = form->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -107,10 +82,6 @@ protected:
                              << form->findChild<QLabel*>(u"lbl3"_s)->text().toStdString();
         return shownGrams().value_or(NAN);
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<wegrix::testing::SimProcess> sim;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(FactoryLearningTest, AClearedBoxLearnsFromTheFactoryPagesAndWeighsRight) {
