@@ -201,7 +201,7 @@ private:
     std::int32_t lastStableWeightAd_ = 0;
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
-    bool downloading_ = false;       // inside __DownloadProgramme
+    bool downloading_ = false;        // inside __DownloadProgramme
     bool closeAfterDownload_ = false; // the window was closed during a download
 
     // Last member: the registration ends before anything else of the window
