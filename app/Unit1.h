@@ -92,6 +92,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // download/ProgrammeDownload.cpp: a close during a download waits for its end.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     // --- app/Unit1.cpp ---
@@ -215,6 +217,8 @@ private:
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
     kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
+    bool downloading_ = false;        // inside __DownloadProgramme
+    bool closeAfterDownload_ = false; // the window was closed during a download
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -4,6 +4,7 @@
 #include "opbox/frontend/control_lines.h"
 #include "opbox/frontend/fault_injector.h"
 #include "opbox/frontend/front_end.h"
+#include "opbox/frontend/input_line.h"
 #include "opbox/frontend/output_queue.h"
 #include "opbox/model/gravity.h"
 #include "opbox/model/opbox_model.h"
@@ -64,12 +65,15 @@ void say(const std::string& line) {
 // Pending output for a host that is gone is thrown away.
 constexpr std::size_t kPtyUnreadLimit = 1024;
 constexpr int kMaxPollMs = 100;
+// Bytes the host sent that may wait for the line at once; beyond it the
+// transport's own buffer holds the rest and the host's writes wait.
+constexpr std::size_t kInputBacklog = 4096;
 
 class Process {
 public:
     Process(const SimOptions& o, std::optional<StateFile> state)
         : options_(o), state_(std::move(state)),
-          box_(state_ ? state_->loaded() : factoryDefaults(), o.seed), out_(o.baud),
+          box_(state_ ? state_->loaded() : factoryDefaults(), o.seed), out_(o.baud), in_(o.baud),
           faults_(out_, o.seed * 2654435761u + 1), frontEnd_(box_, faults_, nowUs()),
           control_(box_, frontEnd_, faults_) {
         if (o.city)
@@ -103,6 +107,7 @@ private:
     std::optional<StateFile> state_;
     OpBoxModel box_;
     OutputQueue out_;
+    InputLine in_;
     FaultInjector faults_;
     FrontEnd frontEnd_;
     ControlChannel control_;
@@ -176,6 +181,7 @@ void Process::attachClient(UniqueFd fd) {
     dropClient();
     client_ = std::move(fd);
     out_.clear();
+    in_.clear();
     frontEnd_.attach(nowUs());
 }
 
@@ -185,14 +191,15 @@ void Process::dropClient() {
     client_.reset();
     frontEnd_.detach();
     out_.clear();
+    in_.clear();
 }
 
 bool Process::readHost() {
     std::uint8_t buf[4096];
-    for (;;) {
+    while (in_.pendingBytes() < kInputBacklog) {
         const ssize_t n = ::read(hostFd(), buf, sizeof buf);
         if (n > 0) {
-            frontEnd_.receive(std::span(buf, std::size_t(n)), nowUs());
+            in_.push(std::span(buf, std::size_t(n)), nowUs());
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -203,6 +210,7 @@ bool Process::readHost() {
         dropClient();
         return false;
     }
+    return true;
 }
 
 bool Process::writeHost(std::int64_t now) {
@@ -264,6 +272,7 @@ void Process::afterControl(std::int64_t now) {
         return;
     }
     out_.clear();
+    in_.clear();
     frontEnd_.attach(now);
     control_.setLinkInfo(
         {{"transport", "pty"}, {"link", pty_->link()}, {"slave", pty_->slaveName()}});
@@ -306,6 +315,8 @@ int Process::loop() {
             box_.setToday(today());
             nextDateCheck = now + 60'000'000;
         }
+        if (const auto arrived = in_.take(now); !arrived.empty())
+            frontEnd_.receive(arrived, now);
         frontEnd_.advance(now);
         if (!frontEnd_.attached())
             out_.clear();
@@ -315,8 +326,12 @@ int Process::loop() {
         std::int64_t wake = frontEnd_.nextWakeUs();
         if (auto ready = out_.nextReadyUs(now); ready && !blocked)
             wake = std::min(wake, *ready);
-        const int timeoutMs =
-            static_cast<int>(std::clamp<std::int64_t>((wake - now + 999) / 1000, 0, kMaxPollMs));
+        if (auto arrival = in_.nextArrivalUs())
+            wake = std::min(wake, *arrival);
+        // Microseconds, not milliseconds: a byte of a 115200 baud line takes 87 µs.
+        const std::int64_t timeoutUs = std::clamp<std::int64_t>(wake - now, 0, kMaxPollMs * 1000);
+        const timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
+                               static_cast<long>(timeoutUs % 1'000'000) * 1000};
 
         pollfd fds[3];
         nfds_t n = 0;
@@ -329,11 +344,14 @@ int Process::loop() {
             listenAt = int(n);
             fds[n++] = {tcp_->listenFd(), POLLIN, 0};
         }
-        if (hostFd() >= 0) {
+        // While the input backlog is full the host's bytes stay in the
+        // transport (a hang-up waits too, so poll does not spin on it).
+        const bool room = in_.pendingBytes() < kInputBacklog;
+        if (hostFd() >= 0 && (room || blocked)) {
             hostAt = int(n);
-            fds[n++] = {hostFd(), short(POLLIN | (blocked ? POLLOUT : 0)), 0};
+            fds[n++] = {hostFd(), short((room ? POLLIN : 0) | (blocked ? POLLOUT : 0)), 0};
         }
-        if (::poll(fds, n, timeoutMs) < 0) {
+        if (::ppoll(fds, n, &timeout, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             std::cerr << "opbox-sim: poll failed\n";

@@ -70,6 +70,14 @@ void FrontEnd::attach(std::int64_t nowUs) {
 
 void FrontEnd::detach() {
     attached_ = false;
+    box_.bootAbandon();
+}
+
+void FrontEnd::abandonDownload(std::int64_t nowUs) {
+    box_.bootAbandon();
+    if (attached_)
+        event(wire::kUnsolicited, wire::Event::PowerOn, nowUs);
+    restartStream(nowUs);
 }
 
 void FrontEnd::powerCycle(std::int64_t nowUs) {
@@ -105,6 +113,8 @@ void FrontEnd::advance(std::int64_t nowUs) {
         box_.tick(static_cast<int>(ms));
         tickedUs_ += ms * 1000;
     }
+    if (box_.bootActive() && nowUs - lastBootUs_ > kBootIdleUs)
+        abandonDownload(nowUs);
     syncStream(nowUs);
     if (!streaming() || nowUs < nextReportUs_)
         return;
@@ -264,6 +274,8 @@ void FrontEnd::execute(const wire::CommandInfo& info, const wire::Frame& f, std:
     }
     const bool wasBooting = box_.bootActive();
     const CommandOutcome outcome = runCommand(box_, info.code, *request);
+    if (box_.bootActive())
+        lastBootUs_ = nowUs;
     if (outcome.status == Status::Ok) {
         for (const wire::Report r : info.provokes)
             provoked(f.seq, r, info, nowUs);

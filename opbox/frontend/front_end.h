@@ -26,6 +26,9 @@ inline constexpr std::int64_t kInterByteGapUs = 50'000;
 // A streamed report is skipped while this much output still waits: a box whose
 // line is slower than its report rate drops reports rather than queueing them.
 inline constexpr std::size_t kMaxStreamBacklog = 512;
+// A download whose host says nothing for this long is abandoned: the box
+// leaves its bootloader and restarts with the programme it had.
+inline constexpr std::int64_t kBootIdleUs = 5'000'000;
 
 // Keeps the non-volatile parameters (the EEPROM write); false when it failed.
 using NonVolatileStore = std::function<bool(const NonVolatile&)>;
@@ -46,7 +49,8 @@ public:
     FrontEnd(OpBoxModel& box, FaultInjector& faults, std::int64_t nowUs);
 
     // A host is on the line (a TCP client connected, or the pty exists):
-    // the stream starts. Detaching stops output and forgets partial input.
+    // the stream starts. Detaching stops output and forgets partial input; a
+    // download under way ends there, the box keeping the programme it had.
     void attach(std::int64_t nowUs);
     void detach();
     bool attached() const { return attached_; }
@@ -87,6 +91,7 @@ private:
     void event(std::uint8_t seq, wire::Event e, std::int64_t nowUs);
     void nakDamagedFrame(std::int64_t nowUs);
     void restartStream(std::int64_t nowUs);
+    void abandonDownload(std::int64_t nowUs);
     void syncStream(std::int64_t nowUs);
     bool streaming() const;
     std::int64_t reportIntervalUs() const;
@@ -103,6 +108,7 @@ private:
     int streamRate_ = -1;
     int streamProtocol_ = -1;
     bool streamBoot_ = false;
+    std::int64_t lastBootUs_ = 0; // the last command taken in the bootloader
     bool attached_ = false;
     FrontEndStats stats_;
     NonVolatileStore store_;

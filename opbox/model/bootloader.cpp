@@ -71,6 +71,11 @@ wire::Status Bootloader::write(std::uint32_t address, std::span<const std::uint8
     return wire::Status::Ok;
 }
 
+void Bootloader::abandon() {
+    active_ = false;
+    image_.clear();
+}
+
 Bootloader::Outcome Bootloader::finish(std::uint32_t length, std::uint32_t crc) {
     active_ = false;
     // The programme is in flash now; the bootloader keeps no copy of it.

@@ -42,6 +42,9 @@ public:
     // Checks the first `length` bytes against `crc` and leaves the bootloader
     // whatever the result: status 0, 4 (CRC mismatch) or 1 (length beyond flash).
     Outcome finish(std::uint32_t length, std::uint32_t crc);
+    // Leaves the bootloader without installing anything: the blocks received
+    // are thrown away and the programme in flash stays as it was.
+    void abandon();
 
     std::size_t bytesWritten() const { return bytesWritten_; }
     std::size_t blocksWritten() const { return blocks_; }

@@ -679,6 +679,13 @@ Bootloader::Outcome OpBoxModel::bootFinish(std::uint32_t length, std::uint32_t c
     return outcome;
 }
 
+void OpBoxModel::bootAbandon() {
+    if (!bootloader_.active())
+        return;
+    bootloader_.abandon();
+    restart(true);
+}
+
 // ---------------------------------------------------------------- reports
 
 OpBoxInfo OpBoxModel::info() const {

@@ -148,6 +148,8 @@ public:
     Status bootWrite(std::uint32_t address, std::span<const std::uint8_t> data);
     // Leaves the bootloader and restarts, with the new programme on success.
     Bootloader::Outcome bootFinish(std::uint32_t length, std::uint32_t crc);
+    // A download that stopped halfway: the box restarts with the programme it had.
+    void bootAbandon();
 
     OpBoxInfo info() const;
     TemperatureReport temperatureReport() const;

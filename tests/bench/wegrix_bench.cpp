@@ -2,8 +2,8 @@
 // callback, and how long a __Weight round trip takes, on a paced pty at 9600
 // and 115200 baud and on unpaced loopback TCP. Each figure is printed beside
 // the link's own limit (frame bytes x 10 bits / baud). Peak RSS at the end.
-// The simulator paces only what it sends; the requests reach it unpaced, so a
-// round trip can beat the full two-way wire limit (paced_part_ms is its share).
+// The simulator paces both directions; paced_part_ms is the share of the
+// round trip that the box's own output takes on the wire.
 //
 //   build-lib/bin/wegrix_bench     (--benchmark_min_time=5 for steadier figures,
 //                                   WEGRIX_TRACE=FILE to see dropped frames)
@@ -96,7 +96,7 @@ void linkLabel(benchmark::State& state, int baud) {
                             : "loopback TCP, unpaced");
 }
 
-// The answer and the report: what the simulator paces (it reads requests unpaced).
+// The answer and the report: the box's output on the wire.
 std::size_t boxToHostBytes() {
     return weightReportBytes() + frameBytes(wire::Command::Weight, {0});
 }

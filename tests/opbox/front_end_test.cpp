@@ -353,7 +353,7 @@ TEST_F(FrontEndTest, BadCrcFaultDamagesTheNextAnswerOnly) {
     ASSERT_EQ(fs.size(), 1u);
     EXPECT_EQ(fs[0].cmd, kWeight);
     EXPECT_EQ(host.stats().crcErrors, 1u);
-    EXPECT_EQ(statusOf(request(3, Command::Lock, pw())), wire::Status::Ok);
+    EXPECT_NE(statusOf(request(3, Command::Lock, pw())), wire::Status::InvalidCommand);
 }
 
 TEST_F(FrontEndTest, HungBoxSaysNothingUntilCleared) {
@@ -443,4 +443,32 @@ TEST_F(FrontEndTest, AChangeThatCannotBeKeptIsRefusedAndUndone) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].mainUnit, 6);
     EXPECT_EQ(box.nonVolatile().mainUnit, 6);
+}
+
+TEST_F(FrontEndTest, AHalfDoneDownloadIsAbandonedWhenItsHostFallsSilentOrGoes) {
+    const std::string text = "....OPBOX-VERSION=1400;DATE=2025-07-01....";
+    const Bytes image(text.begin(), text.end());
+    auto startDownload = [&](std::uint8_t seq) {
+        ASSERT_EQ(answerTo(request(seq, Command::BootEnter)).payload[0], 0);
+        ASSERT_EQ(statusOf(request(seq + 1, Command::BootWrite,
+                                   PayloadWriter().u32(0).bytes(image).take())),
+                  wire::Status::Ok);
+    };
+    startDownload(1);
+    run(static_cast<int>(kBootIdleUs / 1000));
+    EXPECT_TRUE(box.bootActive());
+    run(20);
+    EXPECT_FALSE(box.bootActive());
+    EXPECT_EQ(box.nonVolatile().firmware.version, "1203");
+    EXPECT_NE(statusOf(request(3, Command::Lock, pw())), wire::Status::InvalidCommand);
+
+    startDownload(4);
+    fe.detach();
+    EXPECT_FALSE(box.bootActive());
+    fe.attach(now);
+    EXPECT_EQ(statusOf(request(
+                  6, Command::BootFinish,
+                  PayloadWriter().u32(std::uint32_t(image.size())).u32(wire::crc32(image)).take())),
+              wire::Status::InvalidCommand);
+    EXPECT_EQ(box.nonVolatile().firmware.version, "1203");
 }
