@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 
 namespace kq3::testing {
 namespace {
@@ -188,6 +189,33 @@ TEST_F(CliCommands, DownloadOfACorruptFileExitsBadFileAndTheBoxKeepsItsProgramme
     EXPECT_NE(done.out.find("1500/1500 bytes 100%"), std::string::npos) << done.out;
     const Finished after = cli({"--json", "info"});
     EXPECT_EQ(nlohmann::json::parse(after.out)["version"], "1300") << after.out;
+}
+
+} // namespace
+} // namespace kq3::testing
+
+namespace kq3::testing {
+namespace {
+
+TEST(CliPorts, ListsTheComAliasAndOpensThroughIt) {
+    const wegrix::testing::TempDir dir;
+    const auto aliases = dir.path() / "ports";
+    ::setenv("WEGRIX_ALIAS_DIR", aliases.c_str(), 1);
+    {
+        wegrix::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--alias", "COM3"});
+        const Finished listed = runCli({"--json", "ports"}, dir.path());
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        std::istringstream lines(listed.out);
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            const auto port = nlohmann::json::parse(line);
+            found = found || (port["port"] == "COM3" && port["target"] == sim.endpoint() &&
+                              port["kind"] == "alias");
+        }
+        EXPECT_TRUE(found) << listed.out;
+        EXPECT_EQ(runCli({"--port", "COM3", "zero"}, dir.path()).status, 0);
+    }
+    ::unsetenv("WEGRIX_ALIAS_DIR");
 }
 
 } // namespace
