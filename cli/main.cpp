@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
+        // A mistyped command name otherwise reads only "A subcommand is required".
+        const auto leftover = app.remaining();
+        if (app.get_subcommands().empty() && !leftover.empty()) {
+            std::fprintf(stderr, "kq3-cli: unknown command '%s'\n", leftover.front().c_str());
+        }
         std::fprintf(stderr, "kq3-cli: %s\nRun with --help for more information.\n", error.what());
         return kq3::cli::code(ExitStatus::Usage);
     }

@@ -63,7 +63,7 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
          5,
          "no stable weight on the scale"},
         {{"weight", "--rate", "0"}, 2, "--rate"},
-        {{"frobnicate"}, 2, "A subcommand is required"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
     };
     for (const auto& c : cases) {
         const Finished run = cli(c.args);
