@@ -49,6 +49,12 @@ void RadioGroup::setItemText(int index, const QString& text) {
     }
 }
 
+void RadioGroup::renameItems(const QStringList& texts) {
+    for (int i = 0; i < count() && i < texts.size(); ++i) {
+        setItemText(i, texts[i]);
+    }
+}
+
 int RadioGroup::itemIndex() const {
     return buttons_->checkedId();
 }

@@ -1,6 +1,7 @@
 // A radio group: a group box whose items are radio buttons of which exactly
 // one (or none) is selected. Its items are texts, not named controls, so the
-// language file addresses them as "<name>.Caption<i>".
+// language file addresses them as "<name>.Caption<i>", and reads and renames
+// them through the "items" property.
 #pragma once
 
 #include <QGroupBox>
@@ -12,6 +13,7 @@ class QRadioButton;
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
+    Q_PROPERTY(QStringList items READ items WRITE renameItems)
 
 public:
     explicit RadioGroup(QWidget* parent = nullptr);
@@ -22,6 +24,9 @@ public:
     int count() const;
     QString itemText(int index) const;
     void setItemText(int index, const QString& text);
+    // Renames the items in order, keeping the selection; texts beyond the
+    // last item are ignored, items beyond the last text keep theirs.
+    void renameItems(const QStringList& texts);
 
     // -1 when no item is selected.
     int itemIndex() const;

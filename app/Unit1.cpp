@@ -2,6 +2,7 @@
 
 #include "app/CapacityTable.h"
 #include "app/KeyPreview.h"
+#include "app/MemoLineDetails.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
 #include "device/HandlerGuard.h"
@@ -91,6 +92,7 @@ void TForm1::completeDesign() {
     ui->rg1->setItemIndex(1);
 
     createStatusPanels();
+    memoLineDetails_ = new kq3::MemoLineDetails(ui->mmo1);
     dlgOpen1Filter_ = u"programme file(*.hex;*.bin)|*.hex;*.bin"_s;
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

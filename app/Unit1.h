@@ -1,6 +1,8 @@
 // The main window: five pages on top, the live-weight panels and the log memo
 // in the bottom strip, the status bar below. Its handlers carry the tool's
-// behaviour; each is named after its control and event.
+// behaviour; each is named after its control and event. The handlers are
+// declared below grouped by the file that defines them, one line each on what
+// it does.
 #pragma once
 
 #include "app/AccessCodeCheck.h"
@@ -19,6 +21,10 @@
 namespace Ui {
 class TForm1;
 }
+namespace kq3 {
+class MemoLineDetails;
+}
+class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
 class TfrmInputPswd;
@@ -179,10 +185,19 @@ private:
     // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
     void appendResult(bool ok, kq3::Message success, kq3::Message failure);
+    // A line with details that the memo shows as the line's tooltip.
+    void appendLine(const QString& line, const QString& details);
+    // The button's caption as it reads now, followed by message 73 or 74.
+    QString captionResult(const QAbstractButton* button, bool ok) const;
+    void appendCaptionResult(const QAbstractButton* button, bool ok);
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;
     QByteArray typedPortName() const;
+
+    // --- calibration/FactorySettings.cpp ---
+    // A seal button's caption line with the fetched record as its tooltip.
+    void appendSealResult(const QAbstractButton* button, bool fetched);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
@@ -199,6 +214,7 @@ private:
     std::int32_t lastStableWeightAd_ = 0;
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
+    kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

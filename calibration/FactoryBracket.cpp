@@ -8,13 +8,9 @@ namespace kq3 {
 
 FactoryBracket::FactoryBracket(QWidget* button, QByteArray password,
                                std::function<bool()> factoryPageShown, UnlockFailure unlockFailure)
-    : button_(button), password_(std::move(password)),
+    : pause_(button, password), password_(std::move(password)),
       factoryPageShown_(std::move(factoryPageShown)) {
-    if (button_) {
-        button_->setEnabled(false);
-    }
     const char* pw = password_.constData();
-    __Frequency(0, pw);
     // With the factory page shown, factory mode and the lock are the
     // technician's business, set with that page's buttons.
     if (factoryPageShown_()) {
@@ -37,10 +33,6 @@ FactoryBracket::~FactoryBracket() {
     if (!factoryPageShown_()) {
         __lockSafe(pw);
         __LogoutfactoryMode(pw);
-    }
-    __Frequency(kRateAfterCommand, pw);
-    if (button_) {
-        button_->setEnabled(true);
     }
 }
 

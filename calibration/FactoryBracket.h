@@ -11,8 +11,9 @@
 //   ...the command's own calls; an error thrown here still closes the bracket...
 #pragma once
 
+#include "calibration/ReportPause.h"
+
 #include <QByteArray>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -40,11 +41,10 @@ public:
     // was refused: the command writes its failure line and ends.
     bool isOpen() const { return open_; }
 
-    // Report rate the stream gets back whatever rate was set before.
-    static constexpr int kRateAfterCommand = 10;
-
 private:
-    QPointer<QWidget> button_;
+    // First member: the stream and the button come back only after the lock
+    // and logout of the destructor's body.
+    ReportPause pause_;
     QByteArray password_;
     std::function<bool()> factoryPageShown_;
     bool open_ = true;

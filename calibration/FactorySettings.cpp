@@ -2,17 +2,103 @@
 // code, factory mode, software unlock, lead seals, clearing all parameters and
 // the anti-drop repair.
 #include "app/Unit1.h"
+#include "calibration/FactoryBracket.h"
+#include "calibration/ReportPause.h"
+#include "calibration/SealRecordText.h"
+#include "device/HandlerGuard.h"
+#include "device/ListSelection.h"
+#include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
 
-void TForm1::btn14Click() {}
-void TForm1::btn15Click() {}
-void TForm1::btnSetWindLevelClick() {}
-void TForm1::btnGetOpBoxCountryCodeClick() {}
-void TForm1::btnSetOpBoxCountryCodeClick() {}
-void TForm1::btn18Click() {}
-void TForm1::btn19Click() {}
-void TForm1::BitBtn2Click() {}
-void TForm1::BitBtn1Click() {}
-void TForm1::btn20Click() {}
-void TForm1::btn21Click() {}
-void TForm1::btn23Click() {}
-void TForm1::BitBtn4Click() {}
+using kq3::Message;
+using kq3::ReportPause;
+
+void TForm1::btn14Click() {
+    const QByteArray pw = passwordBytes();
+    const ReportPause pause(ui->btn14, pw);
+    // The capacity's row of the table is sent, not its grams.
+    const std::int32_t capacityRow = ui->cbb3->currentIndex();
+    appendResult(__FullWeightf(capacityRow, pw.constData()), Message::CapacitySelected,
+                 Message::CapacitySelectFailed);
+}
+
+void TForm1::btn15Click() {
+    const QByteArray pw = passwordBytes();
+    const ReportPause pause(ui->btn15, pw);
+    const std::int32_t precisionRow = ui->cbb4->currentIndex();
+    appendResult(__PrecisionValue(precisionRow, pw.constData()), Message::PrecisionSelected,
+                 Message::PrecisionSelectFailed);
+}
+
+void TForm1::btnSetWindLevelClick() {
+    // The items are "0".."3", so the index is the level.
+    appendResult(__SetWindLevel(ui->cbxWindLevel->currentIndex(), passwordBytes().constData()),
+                 Message::WindLevelSet, Message::WindLevelSetFailed);
+}
+
+void TForm1::btnGetOpBoxCountryCodeClick() {
+    // The code itself arrives as a report inside the call and writes its own line.
+    appendCaptionResult(ui->btnGetOpBoxCountryCode,
+                        __GetOpBoxCountryCode(passwordBytes().constData()));
+}
+
+void TForm1::btnSetOpBoxCountryCodeClick() {
+    // -1 while no item is selected, even though the box shows a text.
+    const std::int32_t country = kq3::selectedItemIndex(ui->cbxOpBoxCountryCode);
+    appendCaptionResult(ui->btnSetOpBoxCountryCode,
+                        __SetOpBoxCountryCode(country, passwordBytes().constData()));
+}
+
+void TForm1::btn18Click() {
+    appendResult(__LoginfactoryMode(passwordBytes().constData()), Message::FactoryModeEntered,
+                 Message::FactoryModeEnterFailed);
+}
+
+void TForm1::btn19Click() {
+    appendResult(__LogoutfactoryMode(passwordBytes().constData()), Message::FactoryModeLeft,
+                 Message::FactoryModeLeaveFailed);
+}
+
+void TForm1::BitBtn2Click() {
+    appendCaptionResult(ui->BitBtn2, __UnlockSafe(passwordBytes().constData()));
+}
+
+void TForm1::BitBtn1Click() {
+    appendCaptionResult(ui->BitBtn1, __lockSafe(passwordBytes().constData()));
+}
+
+void TForm1::btn20Click() {
+    appendSealResult(ui->btn20, __Getleadinfo(passwordBytes().constData()));
+}
+
+void TForm1::btn21Click() {
+    appendSealResult(ui->btn21, __GetleadinfoEx(passwordBytes().constData()));
+}
+
+void TForm1::btn23Click() {
+    appendCaptionResult(ui->btn23, __Clearparameter(passwordBytes().constData()));
+}
+
+void TForm1::BitBtn4Click() {
+    kq3::runGuarded([this] {
+        const QByteArray pw = passwordBytes();
+        // Unlike the calibration, a refused unlock ends the repair too.
+        const kq3::FactoryBracket bracket(
+            ui->BitBtn4, pw, [this] { return ts4TabShown(); },
+            kq3::FactoryBracket::UnlockFailure::EndsCommand);
+        if (!bracket.isOpen()) {
+            appendLine(texts_.message(Message::Failure)); // the word alone, no caption
+            return;
+        }
+        appendCaptionResult(ui->BitBtn4, __Rehab(pw.constData()));
+    });
+}
+
+// The line reads as any caption line; the record the library fetched rides on
+// it as its tooltip, since no report carries seal data to the memo.
+void TForm1::appendSealResult(const QAbstractButton* button, bool fetched) {
+    WgSealRecord record{};
+    const bool haveRecord = fetched && __WegrixLastSealRecord(&record);
+    appendLine(captionResult(button, fetched),
+               haveRecord ? kq3::describeSealRecord(record) : QString());
+}

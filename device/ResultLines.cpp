@@ -1,5 +1,6 @@
 // The result lines every command writes to the log memo, and the typed link
 // settings several commands read.
+#include "app/MemoLineDetails.h"
 #include "app/Unit1.h"
 #include "device/NumberParsing.h"
 #include "text/Gbk.h"
@@ -11,6 +12,18 @@ void TForm1::appendLine(const QString& line) {
 
 void TForm1::appendResult(bool ok, kq3::Message success, kq3::Message failure) {
     appendLine(texts_.message(ok ? success : failure));
+}
+
+void TForm1::appendLine(const QString& line, const QString& details) {
+    memoLineDetails_->appendLine(line, details);
+}
+
+QString TForm1::captionResult(const QAbstractButton* button, bool ok) const {
+    return button->text() + texts_.message(ok ? kq3::Message::Success : kq3::Message::Failure);
+}
+
+void TForm1::appendCaptionResult(const QAbstractButton* button, bool ok) {
+    appendLine(captionResult(button, ok));
 }
 
 QByteArray TForm1::passwordBytes() const {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, builds everything and runs the whole test suite:
-# unit, GUI (offscreen) and integration tests, then the library and simulator
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit, GUI (offscreen) and integration tests; then all of them again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tool's GUI tests
+# included.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,7 +12,8 @@ export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure --timeout 600 -j2)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKQ3_SANITIZE=ON \
-    -DKQ3_BUILD_TOOL=OFF -DKQ3_BUILD_BENCHMARKS=OFF
+    -DKQ3_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j"$(nproc)"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --timeout 600 -j2)
+

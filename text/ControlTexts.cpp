@@ -1,7 +1,5 @@
 #include "text/ControlTexts.h"
 
-#include "app/Panel.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,9 +8,13 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVariant>
 
 namespace kq3 {
 namespace {
+
+// A panel shows its caption through this property.
+constexpr char kCaptionProperty[] = "caption";
 
 void collectComponents(QObject* parent, std::vector<QObject*>& components);
 
@@ -72,8 +74,8 @@ QString controlText(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
         return label->text();
     }
-    if (const auto* panel = qobject_cast<const Panel*>(control)) {
-        return panel->caption();
+    if (const QVariant caption = control->property(kCaptionProperty); caption.isValid()) {
+        return caption.toString();
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
         return group->title();
@@ -102,8 +104,8 @@ void setControlText(QWidget* control, const QString& text) {
         tabs->setTabText(page, text);
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
-    } else if (auto* panel = qobject_cast<Panel*>(control)) {
-        panel->setCaption(text);
+    } else if (control->property(kCaptionProperty).isValid()) {
+        control->setProperty(kCaptionProperty, text);
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
         group->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {

@@ -17,9 +17,9 @@ namespace kq3 {
 std::vector<QObject*> ownedComponents(QWidget* window);
 
 // The current text of a control: the caption of tab pages, labels, buttons,
-// radio buttons, panels and group boxes; the typed text of edits and editable
-// lists; the selected item's text of fixed lists (empty with none selected);
-// the lines of memos. Every other widget has empty text.
+// radio buttons, panels (their "caption" property) and group boxes; the typed text of edits and
+// editable lists; the selected item's text of fixed lists (empty with none selected); the lines of
+// memos. Every other widget has empty text.
 QString controlText(const QWidget* control);
 // Sets what controlText() reads. A fixed list selects the first item whose
 // text matches regardless of case and keeps its selection when none does.

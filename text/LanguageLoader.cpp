@@ -1,12 +1,12 @@
 #include "text/LanguageLoader.h"
 
-#include "app/RadioGroup.h"
 #include "text/ControlTexts.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
@@ -82,16 +82,19 @@ void LanguageLoader::applyToWindow(const LanguageWindow& target) const {
             continue; // layouts, dialogs kept as plain objects and the like
         }
         applyToControl(control, target.section);
-        if (auto* group = qobject_cast<RadioGroup*>(control)) {
-            for (int item = 0; item < group->count(); ++item) {
-                const QString text = group->itemText(item);
-                if (text.isEmpty()) {
+        // A radio group shows its items through its "items" property.
+        const QVariant items = control->property("items");
+        if (items.typeId() == QMetaType::QStringList) {
+            QStringList texts = items.toStringList();
+            for (qsizetype item = 0; item < texts.size(); ++item) {
+                if (texts[item].isEmpty()) {
                     continue;
                 }
                 const QString key =
-                    group->objectName() + QStringLiteral(".Caption") + QString::number(item);
-                group->setItemText(item, file_.value(target.section, key, text));
+                    control->objectName() + QStringLiteral(".Caption") + QString::number(item);
+                texts[item] = file_.value(target.section, key, texts[item]);
             }
+            control->setProperty("items", texts);
         }
     }
 }

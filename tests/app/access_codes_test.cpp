@@ -1,6 +1,6 @@
 // The key chords and the access-code prompt against the recording fake: what
 // each shipped code reveals, the prompt's keys, and the chords that do nothing.
-#include "main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "wegrix/fake/wegrix_fake.h"
 

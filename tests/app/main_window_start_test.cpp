@@ -1,4 +1,4 @@
-#include "main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "device/HandlerGuard.h"
 
@@ -155,6 +155,13 @@ TEST_F(MainWindowTest, AMissingSettingsFileIsReportedAndLeavesThePasswordEmpty) 
     EXPECT_EQ(warning->icon, QMessageBox::Warning);
     EXPECT_TRUE(warning->text.contains(QDir::toNativeSeparators(files().settingsFile)))
         << warning->text.toStdString();
+
+    // Commands still run, with the empty password; the box refuses them.
+    wegrix_fake::setResult("__Connection", 0);
+    child<QAbstractButton>("btn3")->click();
+    EXPECT_EQ(wegrix_fake::callsTo("__Connection"),
+              (std::vector<wegrix_fake::Call>{{"__Connection", {""}}}));
+    EXPECT_EQ(memoLines(), QStringList{u"连接失败"_s});
 }
 
 // A FIFO would hold the start-up until something wrote into it, and a link to

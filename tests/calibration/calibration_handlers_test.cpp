@@ -2,7 +2,7 @@
 // button of the main window against the recording fake: their call sequences
 // inside the factory bracket, their memo lines, and how conversion and
 // division errors end them with the bracket closed.
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "device/HandlerGuard.h"
 #include "wegrix/fake/wegrix_fake.h"

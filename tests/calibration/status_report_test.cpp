@@ -1,6 +1,6 @@
 // The status and version reports as the box delivers them through the
 // callbacks the window registered with the (fake) library.
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "wegrix/fake/wegrix_fake.h"
 

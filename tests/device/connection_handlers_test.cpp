@@ -1,6 +1,6 @@
 // The connection and protocol handlers against the recording fake: their calls,
 // their result lines, and how a typed text that is not a number ends them.
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "device/HandlerGuard.h"
 #include "wegrix/fake/wegrix_fake.h"

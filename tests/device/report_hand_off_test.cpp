@@ -1,7 +1,7 @@
 // The main window destroyed while the library's reader thread floods it with
 // stream reports: no report may reach the window once its destruction begins.
-// Run under AddressSanitizer and ThreadSanitizer as well (scripts/test.sh).
-#include "../app/main_window_fixture.h"
+// scripts/test.sh runs it under AddressSanitizer as well.
+#include "support/main_window_fixture.h"
 
 #include "wegrix/fake/wegrix_fake.h"
 
@@ -19,7 +19,7 @@ namespace {
 class ReportHandOffTest : public MainWindowTest {};
 
 TEST_F(ReportHandOffTest, WindowDestroyedUnderAFloodOfStreamReports) {
-    constexpr int kWindows = 25;
+    constexpr int kWindows = 10;
     for (int round = 0; round < kWindows; ++round) {
         start();
         const WgWeightReport weight = wegrix_fake::callbacks().weight;

@@ -4,6 +4,7 @@
 // and out of factory mode.
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
+#include "tests/e2e/tool_with_simulator.h"
 #include "tests/wegrix/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
@@ -30,18 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs the window's events until `done` holds or `limit` passes.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kq3::testing::eventually;
 
 // The gravity the simulator gives a city, from its reply "ok city CODE gravity MICRO".
 long long replyGravity(const std::string& reply) {
@@ -49,28 +39,8 @@ long long replyGravity(const std::string& reply) {
     return std::stoll(reply.substr(at + 1));
 }
 
-class CalibrationEndToEnd : public ::testing::Test {
+class CalibrationEndToEnd : public kq3::testing::ToolWithSimulator {
 protected:
-    CalibrationEndToEnd() {
-        qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
-        sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
-            "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
-        form = std::make_unique<TForm1>(
-            kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
-        form->show();
-    }
-    ~CalibrationEndToEnd() override {
-        form.reset();
-        __Close();
-        sim.reset();
-    }
-
-    template <class Widget> Widget* child(const char* name) {
-        return form->findChild<Widget*>(QString::fromLatin1(name));
-    }
-    QString lastLine() const { return form->memo()->toPlainText().split(u'\n').last(); }
-
     // Waits for a stable weight report whose weight AD value is `expected`
     // within `tolerance` counts.
     bool settlesAt(double expected, double tolerance = 2) {
@@ -84,10 +54,6 @@ protected:
         EXPECT_EQ(sim->stateNumber("box.soft_unlocked"), 0);
         EXPECT_EQ(sim->stateNumber("box.rate"), 10);
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<wegrix::testing::SimProcess> sim;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(CalibrationEndToEnd, AUsageCityScalesTheWeightByTheRatioOfTheGravities) {

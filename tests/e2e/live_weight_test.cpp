@@ -4,6 +4,7 @@
 #include "app/Panel.h"
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
+#include "tests/e2e/tool_with_simulator.h"
 #include "tests/wegrix/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
@@ -27,43 +28,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs the window's events until `done` holds or `limit` passes.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kq3::testing::eventually;
 
-class LiveWeightTest : public ::testing::Test {
+class LiveWeightTest : public kq3::testing::ToolWithSimulator {
 protected:
-    LiveWeightTest() {
-        // The library resolves COM1 through this folder, where the simulator
-        // publishes itself.
-        qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
-        sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
-            "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
-        form = std::make_unique<TForm1>(
-            kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
-        form->show();
-    }
-    ~LiveWeightTest() override {
-        form.reset();
-        __Close(); // the tool leaves the link open at exit; the next test starts clean
-        sim.reset();
-    }
-
     QString net() { return form->findChild<QLabel*>(u"lbl3"_s)->text(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<wegrix::testing::SimProcess> sim;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(LiveWeightTest, OpeningShowsTheLiveWeightAndALoadChangesIt) {

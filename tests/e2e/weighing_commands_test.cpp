@@ -6,6 +6,7 @@
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "app/uInputPswd.h"
+#include "tests/e2e/tool_with_simulator.h"
 #include "tests/wegrix/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
@@ -33,40 +34,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs the window's events until `done` holds or `limit` passes.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using kq3::testing::eventually;
 
-class WeighingCommandsEndToEnd : public ::testing::Test {
+class WeighingCommandsEndToEnd : public kq3::testing::ToolWithSimulator {
 protected:
-    WeighingCommandsEndToEnd() {
-        qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
-        sim = std::make_unique<wegrix::testing::SimProcess>(std::vector<std::string>{
-            "--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
-        form = std::make_unique<TForm1>(
-            kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
-        form->show();
-    }
-    ~WeighingCommandsEndToEnd() override {
-        form.reset();
-        __Close(); // the tool leaves the link open at exit; the next test starts clean
-        sim.reset();
-    }
-
-    template <class Widget> Widget* child(const char* name) {
-        return form->findChild<Widget*>(QString::fromLatin1(name));
-    }
-
     // Ctrl+Alt+Shift+F12 and the code typed into the prompt, then Enter.
     void typeAccessCode(const QString& code) {
         QTimer answerer;
@@ -83,10 +54,6 @@ protected:
                         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     }
 
-    QString lastLine() const {
-        const QStringList lines = form->memo()->toPlainText().split(u'\n');
-        return lines.last();
-    }
     QString label(const char* name) { return child<QLabel>(name)->text(); }
     bool stable() { return form->statusPanel(0)->text() == u"重量稳定"_s; }
 
@@ -110,10 +77,6 @@ protected:
     }
 
     void click(const char* button) { child<QPushButton>(button)->click(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<wegrix::testing::SimProcess> sim;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(WeighingCommandsEndToEnd, TheFullCodeRevealsTheOperationPageAndItsCommandsWork) {

@@ -53,6 +53,7 @@ protected:
         list->addItems({u"0"_s, u"1"_s, u"2"_s});
         group = make<RadioGroup>(u"rg"_s);
         group->setItems({u"one"_s, u""_s, u"three"_s});
+        group->setItemIndex(2);
     }
 
     template <class Widget> Widget* make(const QString& name) {
@@ -101,6 +102,7 @@ TEST_F(LanguageWindowTest, ReplacesCaptionsHintsAndItems) {
     EXPECT_EQ(list->currentIndex(), 2);
     EXPECT_EQ(group->items(), (QStringList{u"uno"_s, u""_s, u"tres"_s}))
         << "an empty item keeps its text";
+    EXPECT_EQ(group->itemIndex(), 2) << "renaming keeps the selection";
     EXPECT_EQ(group->title(), u""_s);
 }
 

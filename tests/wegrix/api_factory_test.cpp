@@ -1,6 +1,8 @@
 // The factory functions of libwegrix.so against a real opbox-sim.
 #include "api_fixture.h"
 
+#include <ctime>
+
 namespace wegrix::testing {
 namespace {
 
@@ -135,6 +137,49 @@ TEST_F(FactoryTest, AdjustSendsBothSites) {
     EXPECT_EQ(info()[5], 9794000);
     refused(__Adjust(2, 255, 0, 255, 0, kPassword), WG_RESULT_ILLEGAL_DATA, "site mode 2");
     refused(__Adjust(1, 255, 0, 255, 1, kPassword), WG_RESULT_ILLEGAL_DATA, "gravity 1");
+}
+
+// The local date as the simulator records it.
+std::vector<int> localDate() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+TEST_F(FactoryTest, TheFetchedSealRecordIsHandedToTheCaller) {
+    WgSealRecord record{};
+    const auto fetched = [&](bool (*fetch)(const char*)) {
+        record = WgSealRecord{};
+        EXPECT_TRUE(fetch(kPassword)) << __WegrixLastResult();
+        EXPECT_TRUE(__WegrixLastSealRecord(&record)) << __WegrixLastResult();
+        EXPECT_EQ(__WegrixLastResult(), WG_RESULT_OK);
+        return std::vector<int>{record.seal, record.changeCount};
+    };
+    EXPECT_EQ(fetched(__Getleadinfo), (std::vector<int>{WG_SEAL_CERTIFICATION, 0}));
+    EXPECT_EQ((std::vector<int>{record.year, record.month, record.day}),
+              (std::vector<int>{2024, 1, 1}));
+    EXPECT_FALSE(__WegrixLastSealRecord(nullptr));
+
+    // A change of a metrological parameter counts in the actual record at once
+    // and in the certification record once factory mode is left.
+    enterFactory();
+    const auto before = localDate();
+    ASSERT_TRUE(__FullWeightf(3, kPassword)) << __WegrixLastResult();
+    const auto after = localDate();
+    EXPECT_EQ(fetched(__GetleadinfoEx), (std::vector<int>{WG_SEAL_ACTUAL, 1}));
+    const std::vector<int> changed{record.year, record.month, record.day};
+    EXPECT_TRUE(changed == before || changed == after);
+    EXPECT_EQ(fetched(__Getleadinfo), (std::vector<int>{WG_SEAL_CERTIFICATION, 0}));
+    ASSERT_TRUE(__LogoutfactoryMode(kPassword));
+    EXPECT_EQ(fetched(__Getleadinfo), (std::vector<int>{WG_SEAL_CERTIFICATION, 1}));
+
+    // A failed fetch leaves no record behind, so an old one is never taken
+    // for its answer.
+    refused(__GetleadinfoEx("123456"), WG_RESULT_ILLEGAL_DATA, "seal with a wrong password");
+    EXPECT_FALSE(__WegrixLastSealRecord(&record));
+    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_INVALID_DATA);
+    EXPECT_EQ(record.changeCount, 1) << "the caller's record is left alone";
 }
 
 } // namespace

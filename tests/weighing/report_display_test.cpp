@@ -1,6 +1,6 @@
 // The live display against reports fired through the callbacks the window
 // registered with the (fake) library.
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "app/Panel.h"
 #include "wegrix/fake/wegrix_fake.h"

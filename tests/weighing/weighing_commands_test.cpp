@@ -1,6 +1,6 @@
 // The weighing commands against the recording fake: their calls, their result
 // lines, the typed values that stop them, and the tare gate of the text panel.
-#include "../app/main_window_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include "device/HandlerGuard.h"
 #include "wegrix/fake/wegrix_fake.h"
@@ -58,7 +58,7 @@ TEST_F(WeighingCommandsTest, EachHandlerCallsOnceAndWritesTheLineOfItsResult) {
     const std::string pw = "480913";
     struct Case {
         const char* button;
-        const char* function; // whose result is scripted
+        const char* function; // whose result is scripted; null for a text-returning call
         std::int32_t result;
         std::vector<Call> calls;
         QStringList lines;
@@ -79,14 +79,16 @@ TEST_F(WeighingCommandsTest, EachHandlerCallsOnceAndWritesTheLineOfItsResult) {
         {"btndeTare", "__udeTare", 0, {{"__udeTare", {}}}, {}},
         {"btnClear", "__uCleart", 1, {{"__uCleart", {}}}, {}},
         {"btnClear", "__uCleart", 0, {{"__uCleart", {}}}, {}},
-        {"btn31", "__udeWeight", 0, {{"__udeWeight", {}}}, {}},
+        {"btn31", nullptr, 0, {{"__udeWeight", {}}}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + " " + c.function + "=" + std::to_string(c.result));
+        SCOPED_TRACE(std::string(c.button) + " " + (c.function ? c.function : "text") + "=" +
+                     std::to_string(c.result));
         wegrix_fake::reset();
         wegrix_fake::setText("__udeWeight", "+0001.500kg");
         child<QPlainTextEdit>("mmo1")->clear();
-        wegrix_fake::setResult(c.function, c.result);
+        if (c.function)
+            wegrix_fake::setResult(c.function, c.result);
         EXPECT_EQ(clickClosingBox(c.button), std::nullopt);
         EXPECT_EQ(wegrix_fake::calls(), c.calls);
         EXPECT_EQ(memoLines(), c.lines);

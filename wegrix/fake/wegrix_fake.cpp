@@ -1,7 +1,11 @@
 #include "wegrix/fake/wegrix_fake.h"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <mutex>
+#include <stdexcept>
+#include <string_view>
 
 namespace wegrix_fake {
 namespace {
@@ -14,7 +18,81 @@ struct State {
     std::map<std::string, Action> actions;
     Callbacks callbacks;
     std::int32_t lastResult = WG_RESULT_OK;
+    std::optional<WgSealRecord> sealRecord;
 };
+
+// What a test may script for each function of wegrix.h.
+struct Function {
+    std::string_view name;
+    bool hasResult; // returns a bool or an int32
+    bool hasText;   // returns or sets a text
+};
+
+constexpr std::array kFunctions = std::to_array<Function>({
+    {"__Config", false, false},
+    {"__SetCallBackFunc", false, false},
+    {"__SetCommMode", false, false},
+    {"__EnumUsbDeviceStr", false, true},
+    {"__SetUsbDeviceStr", false, false},
+    {"__Open", true, false},
+    {"__Close", true, false},
+    {"__Connection", true, false},
+    {"__Disconnection", true, false},
+    {"__ChangeProtocol", true, false},
+    {"__SwitchProtocol", true, false},
+    {"__IdentifyHard", true, false},
+    {"__udeTare", true, false},
+    {"__uCleart", true, false},
+    {"__udeWeight", false, true},
+    {"__GetWeightPB", false, true},
+    {"__Weight", true, false},
+    {"__Zero", true, false},
+    {"__Tare", true, false},
+    {"__LoginfactoryMode", true, false},
+    {"__LogoutfactoryMode", true, false},
+    {"__UnlockSafe", true, false},
+    {"__lockSafe", true, false},
+    {"__GetOpBoxInfo", true, false},
+    {"__ZeroStudy", true, false},
+    {"__FullWeightStudy", true, false},
+    {"__study25weight", true, false},
+    {"__LinearityStudy", true, false},
+    {"__ClearTemperatureValue", true, false},
+    {"__Temperatureex", true, false},
+    {"__Getleadinfo", true, false},
+    {"__GetleadinfoEx", true, false},
+    {"__Rehab", true, false},
+    {"__Clearparameter", true, false},
+    {"__GetOpBoxCountryCode", true, false},
+    {"__Frequency", true, false},
+    {"__Taref", true, false},
+    {"__SetUnitValue", true, false},
+    {"__FullWeightf", true, false},
+    {"__PrecisionValue", true, false},
+    {"__TemperatureExpiation", true, false},
+    {"__SetOpBoxCountryCode", true, false},
+    {"__SetWindLevel", true, false},
+    {"__Adjust", true, false},
+    {"__DownloadProgramme", false, false},
+    {"__WegrixLastResult", false, false},
+});
+
+// A test's script that names no function of the library, or asks of one what
+// it cannot do, is a mistake in the test: it fails at once instead of
+// scripting nothing.
+const Function& known(const std::string& name, const char* use) {
+    const auto it = std::find_if(kFunctions.begin(), kFunctions.end(),
+                                 [&](const Function& f) { return f.name == name; });
+    if (it == kFunctions.end()) {
+        throw std::invalid_argument("wegrix_fake::" + std::string(use) +
+                                    ": the library has no function named \"" + name + "\"");
+    }
+    return *it;
+}
+
+void refuse(const std::string& name, const char* use, const char* what) {
+    throw std::invalid_argument("wegrix_fake::" + std::string(use) + ": " + name + " " + what);
+}
 
 State& state() {
     static State instance;
@@ -98,6 +176,7 @@ void reset() {
     s.actions.clear();
     s.callbacks = Callbacks{};
     s.lastResult = WG_RESULT_OK;
+    s.sealRecord.reset();
 }
 
 std::vector<Call> calls() {
@@ -115,6 +194,7 @@ std::vector<std::string> callNames() {
 }
 
 std::vector<Call> callsTo(const std::string& function) {
+    known(function, "callsTo");
     std::vector<Call> matching;
     for (const Call& call : calls()) {
         if (call.name == function) {
@@ -125,12 +205,19 @@ std::vector<Call> callsTo(const std::string& function) {
 }
 
 void setResult(const std::string& function, std::int32_t value) {
+    if (!known(function, "setResult").hasResult) {
+        refuse(function, "setResult",
+               "returns no result (setLastResult scripts __WegrixLastResult)");
+    }
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.results[function] = value;
 }
 
 void setText(const std::string& function, std::optional<std::string> gbkText) {
+    if (!known(function, "setText").hasText) {
+        refuse(function, "setText", "returns no text");
+    }
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.texts[function] = std::move(gbkText);
@@ -142,7 +229,14 @@ void setLastResult(std::int32_t code) {
     s.lastResult = code;
 }
 
+void setSealRecord(std::optional<WgSealRecord> record) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sealRecord = record;
+}
+
 void onCall(const std::string& function, Action action) {
+    known(function, "onCall");
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.actions[function] = std::move(action);
@@ -328,6 +422,16 @@ int32_t __WegrixLastResult(void) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.lastResult;
+}
+
+bool __WegrixLastSealRecord(WgSealRecord* out) {
+    record(__func__, {pointerArg(out)});
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (out == nullptr || !s.sealRecord)
+        return false;
+    *out = *s.sealRecord;
+    return true;
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 // A recording fake of the device library for the tool's tests: it defines the
-// 45 functions of wegrix.h (and __WegrixLastResult) with C linkage, records
+// 45 functions of wegrix.h (and the extensions __WegrixLastResult and
+// __WegrixLastSealRecord) with C linkage, records
 // every call, returns scripted results and texts, runs a test's action inside
 // a call (as the real library delivers the reports a call provokes before it
 // returns) and keeps the registered callbacks so a test can fire them.
@@ -11,6 +12,10 @@
 //   });
 //   ... drive the window ...
 //   EXPECT_EQ(wegrix_fake::callNames(), (std::vector<std::string>{"__Open", "__Weight"}));
+//
+// A script naming a function the library does not have (a misspelt name), or
+// scripting a result or text a function does not return, throws
+// std::invalid_argument, which fails the test.
 //
 // Thread-safe: calls may come from any thread. Actions run without the fake's
 // lock held, so they may call into the fake again.
@@ -42,7 +47,8 @@ template <class Function> std::string callbackArg(Function* function) {
     return pointerArg(reinterpret_cast<const void*>(function));
 }
 
-// Forgets calls, scripted results and texts, actions, callbacks and the last result.
+// Forgets calls, scripted results, texts and seal record, actions, callbacks
+// and the last result.
 void reset();
 
 std::vector<Call> calls();
@@ -60,6 +66,8 @@ void setResult(const std::string& function, std::int32_t result);
 void setText(const std::string& function, std::optional<std::string> gbkText);
 // What __WegrixLastResult returns (default WG_RESULT_OK).
 void setLastResult(std::int32_t code);
+// What __WegrixLastSealRecord hands out; nullopt (the default) makes it fail.
+void setSealRecord(std::optional<WgSealRecord> record);
 
 // Runs inside every later call of `function`, after the call is recorded and
 // before it returns. One action per function; a new one replaces the old.

@@ -29,6 +29,8 @@
  *    is in progress the library answers a nested device call at once with
  *    failure (result code WG_RESULT_BUSY, "retry").
  *  - After a failure, __WegrixLastResult() gives the result code (below).
+ *  - After __Getleadinfo or __GetleadinfoEx, __WegrixLastSealRecord() gives
+ *    the seal record fetched (below).
  */
 #ifndef WEGRIX_H
 #define WEGRIX_H
@@ -186,10 +188,36 @@ WEGRIX_API bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t cali
 WEGRIX_API void __DownloadProgramme(const char* file, const char* port, int32_t baud,
                                     WgDownloadProgress progress);
 
-/* --- extension: not one of the 45 ----------------------------------------- */
+/* --- extensions: not among the 45 ----------------------------------------- */
 
 /* Result code of the last call made on this thread (WG_RESULT_*). */
 WEGRIX_API int32_t __WegrixLastResult(void);
+
+/* The box's two electronic lead seals. */
+enum {
+    WG_SEAL_CERTIFICATION = 1, /* the state the box was certified in (__Getleadinfo) */
+    WG_SEAL_ACTUAL = 2         /* its present state (__GetleadinfoEx) */
+};
+
+/* A seal record: how often the metrological parameters have changed, and the
+   date of the last change. */
+typedef struct WgSealRecord {
+    int32_t seal;        /* WG_SEAL_CERTIFICATION or WG_SEAL_ACTUAL */
+    int32_t changeCount; /* changes counted so far */
+    int32_t year;        /* date of the last change: year (e.g. 2025), */
+    int32_t month;       /* month 1..12, */
+    int32_t day;         /* day 1..31 */
+} WgSealRecord;
+
+/*
+ * Copies the seal record that this thread's last __Getleadinfo or
+ * __GetleadinfoEx fetched into *record. Returns false and leaves *record alone
+ * when that call failed or no such call was made on this thread (last result
+ * WG_RESULT_INVALID_DATA), or when record is NULL. A fetch whose answer holds
+ * no readable record fails itself: last result WG_RESULT_BUSY when the answer
+ * lacks the record, WG_RESULT_INVALID_DATA when its text is not a record.
+ */
+WEGRIX_API bool __WegrixLastSealRecord(WgSealRecord* record);
 
 #ifdef __cplusplus
 }

@@ -4,10 +4,38 @@
 #include "c_boundary.h"
 #include "call_context.h"
 #include "library_state.h"
+#include "seal_record.h"
+
+#include <optional>
 
 using wegrix::passwordCommand;
 using wegrix::valueCommand;
 using wire::Command;
+
+namespace {
+
+// The record this thread's last seal fetch brought; none after a failed one,
+// so a caller never takes an old record for the answer to its last call.
+thread_local std::optional<WgSealRecord> tLastSealRecord;
+
+bool fetchSealRecord(Command command, std::int32_t seal, const char* pw) {
+    tLastSealRecord.reset();
+    const wegrix::Reply reply =
+        wegrix::Library::instance().call(command, {{}, {}, wegrix::passwordText(pw)});
+    if (reply.code != WG_RESULT_OK)
+        return wegrix::succeeded(reply);
+    const auto answer = wire::decodeAnswer(command, reply.data);
+    const std::string* text = answer ? std::get_if<std::string>(&*answer) : nullptr;
+    if (!text) {
+        wegrix::setLastResult(WG_RESULT_BUSY); // a damaged answer
+        return false;
+    }
+    tLastSealRecord = wegrix::readSealRecord(*text, seal);
+    wegrix::setLastResult(tLastSealRecord ? WG_RESULT_OK : WG_RESULT_INVALID_DATA);
+    return tLastSealRecord.has_value();
+}
+
+} // namespace
 
 extern "C" {
 
@@ -56,11 +84,13 @@ bool __Temperatureex(const char* pw) {
 }
 
 bool __Getleadinfo(const char* pw) {
-    return wegrix::guarded([&] { return passwordCommand(Command::GetLeadInfo, pw); });
+    return wegrix::guarded(
+        [&] { return fetchSealRecord(Command::GetLeadInfo, WG_SEAL_CERTIFICATION, pw); });
 }
 
 bool __GetleadinfoEx(const char* pw) {
-    return wegrix::guarded([&] { return passwordCommand(Command::GetLeadInfoEx, pw); });
+    return wegrix::guarded(
+        [&] { return fetchSealRecord(Command::GetLeadInfoEx, WG_SEAL_ACTUAL, pw); });
 }
 
 bool __Rehab(const char* pw) {
@@ -102,6 +132,17 @@ bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t calibrationGrav
                             {siteMode, calibrationCity, calibrationGravity, usageCity, usageGravity},
                             pw);
     });
+}
+
+bool __WegrixLastSealRecord(WgSealRecord* record) {
+    // Copies a plain struct: nothing here can throw.
+    if (record == nullptr || !tLastSealRecord) {
+        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
+        return false;
+    }
+    *record = *tLastSealRecord;
+    wegrix::setLastResult(WG_RESULT_OK);
+    return true;
 }
 
 } // extern "C"
