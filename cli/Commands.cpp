@@ -511,14 +511,24 @@ int Commands::seals() {
     if (auto failed = run.start()) {
         return *failed;
     }
-    if (!__Getleadinfo(run.pw())) {
-        return run.failedCall("certification seal request");
+    QJsonObject object;
+    std::string lines;
+    const struct {
+        bool (*fetch)(const char*);
+        const char* name;
+    } seals[] = {{__Getleadinfo, "certification"}, {__GetleadinfoEx, "actual"}};
+    for (const auto& seal : seals) {
+        WgSealRecord record{};
+        if (!seal.fetch(run.pw()) || !__WegrixLastSealRecord(&record)) {
+            return run.failedCall(std::string(seal.name) + " seal request");
+        }
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", record.year, record.month, record.day);
+        object.insert(seal.name, QJsonObject{{"changes", record.changeCount}, {"date", date}});
+        lines += std::string(lines.empty() ? "" : "\n") + seal.name +
+                 " seal: " + std::to_string(record.changeCount) + " changes, last " + date;
     }
-    if (!__GetleadinfoEx(run.pw())) {
-        return run.failedCall("actual seal request");
-    }
-    return run.succeed({{"certification_read", true}, {"actual_read", true}},
-                       "seal records read (the library does not hand their text out)");
+    return run.succeed(object, lines);
 }
 
 int Commands::repair() {

@@ -42,7 +42,7 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
         {{"temperature", "read"}, 0, "compensation off"},
         {{"--factory", "temperature", "on"}, 0, "temperature compensation on done"},
         {{"temperature", "clear"}, 5, "clearing the temperature points failed"},
-        {{"seals"}, 0, "seal records read"},
+        {{"seals"}, 0, "certification seal: 5 changes, last "},
         {{"repair"}, 5, "anti-drop repair failed"},
         {{"--factory", "clear-parameters"}, 0, "clearing the parameters done"},
         {{"protocol", "digital", "--power-on"}, 0, "protocol digital, also at power-on"},

@@ -55,6 +55,10 @@ TEST_F(CliProductionLine, CalibratesAClearedBoxToReadAReferenceLoadRight) {
     operatorAtTheLine.join();
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("box calibrated"), std::string::npos) << run.out;
+    // Seven changes (clear, capacity, precision, three learnings, gravity), each
+    // copied into the certification record when its command left factory mode.
+    EXPECT_NE(run.out.find("certification seal: 7 changes"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("actual seal: 7 changes"), std::string::npos) << run.out;
     EXPECT_EQ(loads, (std::vector<std::string>{"0", "0", "30000", "15000", "0"}));
 
     const auto kept = state()["nonvolatile"];
