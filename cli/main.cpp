@@ -1,0 +1,189 @@
+// kq3-cli: the OP box from scripts. One subcommand per job; exit statuses in
+// cli/ExitStatus.h and the README.
+#include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+using kq3::cli::CalibrateOptions;
+using kq3::cli::Commands;
+using kq3::cli::CommonOptions;
+using kq3::cli::ExitStatus;
+using kq3::cli::WeightOptions;
+
+namespace {
+
+void addSiteOptions(CLI::App* command, kq3::cli::SiteOption& site, const std::string& prefix,
+                    const std::string& which) {
+    auto* city = command->add_option("--" + prefix + "-city", site.city,
+                                     "city of the " + which + " site (name as in the city table)");
+    auto* gravity = command->add_option("--" + prefix + "-gravity", site.gravity,
+                                        "gravity of the " + which + " site, m/s2");
+    auto* latitude = command->add_option("--" + prefix + "-lat", site.latitude,
+                                         "latitude of the " + which + " site, degrees");
+    auto* altitude = command->add_option("--" + prefix + "-alt", site.altitude,
+                                         "altitude of the " + which + " site, metres");
+    latitude->needs(altitude);
+    altitude->needs(latitude);
+    city->excludes(gravity)->excludes(latitude)->excludes(altitude);
+    gravity->excludes(latitude)->excludes(altitude);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"kq3-cli: the OP box from the command line", "kq3-cli"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    CommonOptions common;
+    app.add_option("--port", common.port, "device path, HOST:PORT or COMn")->capture_default_str();
+    app.add_option("--baud", common.baud, "baud rate")->capture_default_str();
+    app.add_option("--password-file", common.passwordFile,
+                   "settings file holding [Device] Password= (default: KQ3.ini beside kq3-cli)");
+    app.add_flag("--json", common.json, "one JSON object per result or reading on stdout");
+    app.add_flag("--factory", common.factory,
+                 "enter factory mode and unlock around the command, lock and leave afterwards");
+
+    auto* ports = app.add_subcommand("ports", "list COM aliases and serial devices");
+    auto* info = app.add_subcommand("info", "version, units, scale type, precision, gravity, lock");
+
+    WeightOptions weightOptions;
+    auto* weight = app.add_subcommand("weight", "one weight reading, or a stream");
+    weight->add_flag("--watch", weightOptions.watch, "stream until Ctrl+C or --count readings");
+    weight->add_option("--rate", weightOptions.rate, "readings a second while streaming")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    weight->add_option("--count", weightOptions.count, "stop after N readings")
+        ->check(CLI::PositiveNumber);
+    weight->add_option("--csv", weightOptions.csvFile, "also write the readings to a CSV file");
+
+    auto* zero = app.add_subcommand("zero", "zero the scale");
+    auto* tare = app.add_subcommand("tare", "tare the load on the scale");
+    std::int32_t presetDivisions = 0;
+    auto* presetTare = app.add_subcommand("preset-tare", "preset tare in first-range divisions");
+    presetTare->add_option("N", presetDivisions, "divisions (0 clears the tare)")->required();
+
+    std::string unitName;
+    auto* unit = app.add_subcommand("unit", "main unit of the box");
+    unit->add_option("NAME", unitName, "kg, g, hk-catty, hk-tael, tw-catty, tw-tael, lb, oz")
+        ->required();
+
+    std::string protocolName;
+    bool powerOn = false;
+    auto* protocol = app.add_subcommand("protocol", "protocol of the box");
+    protocol->add_option("PROTOCOL", protocolName, "digital, active or passive")->required();
+    protocol->add_flag("--power-on", powerOn, "also make it the power-on protocol");
+
+    std::string learnWhat;
+    auto* learn = app.add_subcommand("learn", "factory learning with the load on the scale");
+    learn->add_option("WHAT", learnWhat, "zero, full, two-fifths or linearity")->required();
+
+    std::string setWhat;
+    std::string setValue;
+    auto* set = app.add_subcommand("set", "factory setting");
+    set->add_option("SETTING", setWhat,
+                    "capacity (grams), precision (row 0..9), wind (0..3) or country (0..255)")
+        ->required();
+    set->add_option("VALUE", setValue, "the value")->required();
+
+    std::string temperatureWhat;
+    auto* temperature = app.add_subcommand("temperature", "temperature compensation");
+    temperature->add_option("ACTION", temperatureWhat, "read, clear, on or off")->required();
+
+    auto* seals = app.add_subcommand("seals", "read the seal records");
+    auto* repair = app.add_subcommand("repair", "anti-drop repair (empty, stable platform)");
+    auto* clearParameters =
+        app.add_subcommand("clear-parameters", "factory defaults for the box's parameters");
+
+    CalibrateOptions calibrateOptions;
+    auto* calibrate =
+        app.add_subcommand("calibrate", "tell the box its calibration and usage sites");
+    addSiteOptions(calibrate, calibrateOptions.calibration, "cal", "calibration");
+    addSiteOptions(calibrate, calibrateOptions.usage, "use", "usage");
+    calibrate->add_flag("--same-city", calibrateOptions.sameCity,
+                        "calibration and usage site lie in the same city");
+
+    std::int32_t referenceGrams = 0;
+    auto* correctGravity = app.add_subcommand(
+        "correct-gravity", "correct the box's gravity from a reference weight on the scale");
+    correctGravity->add_option("--reference", referenceGrams, "reference weight, grams")
+        ->required();
+
+    std::string firmwareFile;
+    auto* download = app.add_subcommand("download", "download a programme (*.hex or *.bin)");
+    download->add_option("FILE", firmwareFile, "firmware file")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        // A mistyped command name otherwise reads only "A subcommand is required".
+        const auto leftover = app.remaining();
+        if (app.get_subcommands().empty() && !leftover.empty()) {
+            std::fprintf(stderr, "kq3-cli: unknown command '%s'\n", leftover.front().c_str());
+        }
+        std::fprintf(stderr, "kq3-cli: %s\nRun with --help for more information.\n", error.what());
+        return kq3::cli::code(ExitStatus::Usage);
+    }
+
+    kq3::cli::installInterruptHandler();
+    Commands commands(common);
+    if (*ports) {
+        return commands.ports();
+    }
+    if (*info) {
+        return commands.info();
+    }
+    if (*weight) {
+        return commands.weight(weightOptions);
+    }
+    if (*zero) {
+        return commands.zero();
+    }
+    if (*tare) {
+        return commands.tare();
+    }
+    if (*presetTare) {
+        return commands.presetTare(presetDivisions);
+    }
+    if (*unit) {
+        return commands.unit(unitName);
+    }
+    if (*protocol) {
+        return commands.protocol(protocolName, powerOn);
+    }
+    if (*learn) {
+        return commands.learn(learnWhat);
+    }
+    if (*set) {
+        return commands.set(setWhat, setValue);
+    }
+    if (*temperature) {
+        return commands.temperature(temperatureWhat);
+    }
+    if (*seals) {
+        return commands.seals();
+    }
+    if (*repair) {
+        return commands.repair();
+    }
+    if (*clearParameters) {
+        return commands.clearParameters();
+    }
+    if (*calibrate) {
+        return commands.calibrate(calibrateOptions);
+    }
+    if (*correctGravity) {
+        return commands.correctGravity(referenceGrams);
+    }
+    if (*download) {
+        return commands.download(firmwareFile);
+    }
+    return kq3::cli::code(ExitStatus::Usage);
+}

@@ -1,0 +1,222 @@
+// Each command's output and exit status, on success and on the box's refusal.
+#include "cli_fixture.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+
+namespace kq3::testing {
+namespace {
+
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    std::string inOut; // expected in stdout (success) or stderr (failure)
+};
+
+class CliCommands : public CliTest {};
+
+TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
+    const std::vector<CommandCase> cases{
+        {{"info"}, 0, "capacity 30Kg"},
+        {{"zero"}, 0, "zero done"},
+        {{"tare"}, 0, "tare done"},
+        {{"preset-tare", "3"}, 0, "preset tare 3 done"},
+        {{"preset-tare", "999999"}, 5, "the box cannot use a value"},
+        {{"unit", "lb"}, 0, "unit lb done"},
+        {{"unit", "stone"}, 2, "unknown unit 'stone'"},
+        {{"learn", "zero"},
+         5,
+         "learning zero failed: the box refused the command in its "
+         "present state (3 无效命令)"},
+        {{"--factory", "learn", "zero"}, 0, "learning zero done"},
+        {{"learn", "half"}, 2, "unknown learning 'half'"},
+        {{"--factory", "set", "capacity", "60000"}, 0, "capacity 60000 done"},
+        {{"--factory", "set", "capacity", "12345"}, 2, "no capacity of 12345 g"},
+        {{"--factory", "set", "precision", "3"}, 0, "precision 3 done"},
+        {{"set", "wind", "2"}, 0, "wind 2 done"},
+        {{"set", "wind", "9"}, 6, "out of range (6 非法数据)"},
+        {{"set", "country", "12"}, 5, "country 12 failed"},
+        {{"--factory", "set", "country", "12"}, 0, "country 12 done"},
+        {{"set", "speed", "3"}, 2, "unknown setting 'speed'"},
+        {{"temperature", "read"}, 0, "compensation off"},
+        {{"--factory", "temperature", "on"}, 0, "temperature compensation on done"},
+        {{"temperature", "clear"}, 5, "clearing the temperature points failed"},
+        {{"seals"}, 0, "certification seal: 5 changes, last "},
+        {{"repair"}, 5, "anti-drop repair failed"},
+        {{"--factory", "clear-parameters"}, 0, "clearing the parameters done"},
+        {{"protocol", "digital", "--power-on"}, 0, "protocol digital, also at power-on"},
+        {{"protocol", "morse"}, 2, "unknown protocol 'morse'"},
+        {{"calibrate", "--cal-city", "北京", "--use-city", "厦门"}, 5, "calibration failed"},
+        {{"--factory", "calibrate", "--cal-city", "北京", "--use-gravity", "9.7936"},
+         0,
+         "calibration site city 1 gravity 0, usage site city 255 gravity 9793600"},
+        {{"--factory", "calibrate", "--cal-lat", "0", "--cal-alt", "1000", "--use-city", "厦门"},
+         0,
+         "calibration site city 255 gravity 9777593, usage site city 0 gravity 0"},
+        {{"calibrate", "--cal-city", "Atlantis"}, 2, "unknown city 'Atlantis'"},
+        {{"calibrate", "--cal-gravity", "9.79361234"},
+         2,
+         "'9793612.34' is not a valid integer value"},
+        {{"calibrate", "--cal-gravity", "9.8", "--cal-city", "北京"}, 2, "excludes"},
+        {{"--factory", "correct-gravity", "--reference", "10000"},
+         5,
+         "no stable weight on the scale"},
+        {{"weight", "--rate", "0"}, 2, "--rate"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = cli(c.args);
+        std::string shown;
+        for (const auto& arg : c.args) {
+            shown += arg + " ";
+        }
+        EXPECT_EQ(run.status, c.status) << shown << "\nout: " << run.out << "\nerr: " << run.err;
+        EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.inOut), std::string::npos)
+            << shown << "\nout: " << run.out << "\nerr: " << run.err;
+    }
+    // Factory commands never leave the box in factory mode or unlocked.
+    const auto box = state()["box"];
+    EXPECT_FALSE(box["factory_mode"].get<bool>());
+    EXPECT_FALSE(box["soft_unlocked"].get<bool>());
+}
+
+TEST_F(CliCommands, HelpListsTheCommands) {
+    const Finished run = runCli({"--help"}, dir_.path());
+    EXPECT_EQ(run.status, 0);
+    for (const char* command : {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit",
+                                "protocol", "learn", "set", "temperature", "seals", "repair",
+                                "clear-parameters", "calibrate", "correct-gravity", "download"}) {
+        EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    }
+}
+
+TEST_F(CliCommands, LinkPasswordAndTimeOutHaveTheirOwnStatus) {
+    EXPECT_EQ(runCli({"--port", "127.0.0.1:1", "zero"}, dir_.path()).status, 3);
+
+    const auto wrong = dir_.write("wrong.ini", "[Device]\nPassword=000000\n");
+    const Finished refused = cli({"--password-file", wrong.string(), "zero"});
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_NE(refused.err.find("refused the password"), std::string::npos) << refused.err;
+
+    const auto empty = dir_.write("empty.ini", "[Device]\n");
+    const Finished none = cli({"--password-file", empty.string(), "zero"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no device password"), std::string::npos) << none.err;
+    EXPECT_EQ(state()["link"]["requests"].get<long long>(), 1) << "only the refused zero";
+
+    ASSERT_EQ(sim_.command("fault hang").rfind("ok", 0), 0u);
+    const Finished silent = cli({"zero"});
+    EXPECT_EQ(silent.status, 4);
+    EXPECT_NE(silent.err.find("did not answer in time (50004"), std::string::npos) << silent.err;
+}
+
+TEST_F(CliCommands, JsonResultsParseBack) {
+    settleAt(1500);
+    const Finished info = cli({"--json", "info"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto status = nlohmann::json::parse(info.out);
+    EXPECT_EQ(status["command"], "info");
+    EXPECT_EQ(status["ok"], true);
+    EXPECT_EQ(status["capacity_g"], 30000);
+    EXPECT_EQ(status["gravity_micro"], 9789129);
+    EXPECT_EQ(status["version"], "1203");
+    EXPECT_EQ(status["locked"], true);
+
+    const auto csv = dir_.path() / "weights.csv";
+    const Finished stream =
+        cli({"--json", "weight", "--count", "3", "--rate", "20", "--csv", csv.string()});
+    ASSERT_EQ(stream.status, 0) << stream.err;
+    std::istringstream lines(stream.out);
+    int readings = 0;
+    for (std::string line; std::getline(lines, line); ++readings) {
+        const auto reading = nlohmann::json::parse(line);
+        EXPECT_EQ(reading["unit"], "kg");
+        EXPECT_NEAR(reading["gross"].get<double>(), 1.5, 0.0051);
+        EXPECT_EQ(reading["stable"], true);
+    }
+    EXPECT_EQ(readings, 3);
+    std::ifstream file(csv);
+    std::string header, row;
+    std::getline(file, header);
+    EXPECT_EQ(header, "time,net,tare,gross,unit,stable,weight_ad");
+    int rows = 0;
+    while (std::getline(file, row)) {
+        EXPECT_NE(row.find(",1.500,0.000,1.500,kg,1,"), std::string::npos) << row;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3);
+
+    const Finished refused = cli({"--json", "learn", "zero"});
+    EXPECT_EQ(refused.status, 5);
+    const auto failure = nlohmann::json::parse(refused.out);
+    EXPECT_EQ(failure["ok"], false);
+    EXPECT_EQ(failure["exit_status"], 5);
+    EXPECT_EQ(failure["result_code"], 3);
+}
+
+TEST_F(CliCommands, GravityCorrectionUsesTheWindowsFormula) {
+    settleAt(10000);
+    const Finished run = cli({"--json", "--factory", "correct-gravity", "--reference", "10000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto result = nlohmann::json::parse(run.out);
+    const double expected =
+        std::nearbyint(1e6 * result["weight_ad"].get<int>() *
+                       (result["box_gravity_micro"].get<int>() / 1e6) * 30000 / (10000.0 * 30000));
+    EXPECT_EQ(result["gravity_micro"].get<int>(), static_cast<int>(expected));
+    EXPECT_EQ(state()["nonvolatile"]["usage_gravity"].get<int>(), static_cast<int>(expected));
+
+    const Finished far = cli({"--factory", "correct-gravity", "--reference", "5000"});
+    EXPECT_EQ(far.status, 5);
+    EXPECT_NE(far.err.find("outside 9.750000..9.832700"), std::string::npos) << far.err;
+}
+
+TEST_F(CliCommands, DownloadOfACorruptFileExitsBadFileAndTheBoxKeepsItsProgramme) {
+    // The data record's checksum is F3; its bytes need F2.
+    const auto corrupt = dir_.write("corrupt.hex", ":0400000001020304F3\n:00000001FF\n");
+    const Finished bad = cli({"download", corrupt.string()});
+    EXPECT_EQ(bad.status, 7) << bad.err;
+    EXPECT_NE(bad.err.find("checksum"), std::string::npos) << bad.err;
+    const Finished info = cli({"--json", "info"});
+    EXPECT_EQ(nlohmann::json::parse(info.out)["version"], "1203");
+
+    std::string image = "OPBOX-VERSION=1300;DATE=2026-01-02";
+    image.resize(1500, '\x5a');
+    const auto good = dir_.write("good.bin", image);
+    const Finished done = cli({"download", good.string()});
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.out.find("0/1500 bytes 0%"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("1500/1500 bytes 100%"), std::string::npos) << done.out;
+    const Finished after = cli({"--json", "info"});
+    EXPECT_EQ(nlohmann::json::parse(after.out)["version"], "1300") << after.out;
+}
+
+} // namespace
+} // namespace kq3::testing
+
+namespace kq3::testing {
+namespace {
+
+TEST(CliPorts, ListsTheComAliasAndOpensThroughIt) {
+    const wegrix::testing::TempDir dir;
+    const auto aliases = dir.path() / "ports";
+    ::setenv("WEGRIX_ALIAS_DIR", aliases.c_str(), 1);
+    {
+        wegrix::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--alias", "COM3"});
+        const Finished listed = runCli({"--json", "ports"}, dir.path());
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        std::istringstream lines(listed.out);
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            const auto port = nlohmann::json::parse(line);
+            found = found || (port["port"] == "COM3" && port["target"] == sim.endpoint() &&
+                              port["kind"] == "alias");
+        }
+        EXPECT_TRUE(found) << listed.out;
+        EXPECT_EQ(runCli({"--port", "COM3", "zero"}, dir.path()).status, 0);
+    }
+    ::unsetenv("WEGRIX_ALIAS_DIR");
+}
+
+} // namespace
+} // namespace kq3::testing

@@ -1,0 +1,92 @@
+#include "cli_process.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kq3::testing {
+
+namespace {
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& folder,
+                           const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+    static int runs = 0;
+    ++runs;
+    outFile_ = folder / ("out-" + std::to_string(runs));
+    errFile_ = folder / ("err-" + std::to_string(runs));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStore) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** entry = environ; *entry; ++entry) {
+        envStore.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : extraEnv) {
+        envStore.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : envStore) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const int rc =
+        ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        pid_ = -1;
+        throw std::runtime_error("cannot start " + program);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+Finished ChildProcess::wait() {
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    Finished finished;
+    finished.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    finished.out = contents(outFile_);
+    finished.err = contents(errFile_);
+    return finished;
+}
+
+Finished runCli(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+    ChildProcess child(KQ3_CLI_PATH, args, folder);
+    return child.wait();
+}
+
+} // namespace kq3::testing
