@@ -185,11 +185,17 @@ private:
     // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
     void appendResult(bool ok, kq3::Message success, kq3::Message failure);
+    void appendResult(bool ok, const QString& successLine, const QString& failureLine);
+    // A failure line, with the reason for the last call's failure as its details.
+    void appendFailureLine(const QString& line);
     // A line with details that the memo shows as the line's tooltip.
     void appendLine(const QString& line, const QString& details);
     // The button's caption as it reads now, followed by message 73 or 74.
     QString captionResult(const QAbstractButton* button, bool ok) const;
     void appendCaptionResult(const QAbstractButton* button, bool ok);
+    // The error-text table's text for the last call's result code, the
+    // tooltip of a failure line.
+    QString failureReason() const;
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;

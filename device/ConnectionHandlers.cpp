@@ -45,12 +45,12 @@ void TForm1::btnOpenClick() {
         __SetUsbDeviceStr(kq3::toGbk(ui->cbxUsbDevs->currentText()).constData());
         const std::int32_t baud = typedBaudRate();
         const bool ok = __Open(typedPortName().constData(), baud);
-        appendLine(ok ? u"USB打开成功"_s : u"USB打开失败"_s);
+        appendResult(ok, u"USB打开成功"_s, u"USB打开失败"_s);
     });
 }
 
 void TForm1::Button2Click() {
-    appendLine(__Close() ? u"USB关闭成功"_s : u"USB关闭失败"_s);
+    appendResult(__Close(), u"USB关闭成功"_s, u"USB关闭失败"_s);
 }
 
 void TForm1::BitBtn5Click() {

@@ -24,7 +24,7 @@ void TForm1::btn7Click() {
     if (__Weight(passwordBytes().constData()))
         appendLine(u"..."_s);
     else
-        appendLine(texts_.message(kq3::Message::WeightReadFailed));
+        appendFailureLine(texts_.message(kq3::Message::WeightReadFailed));
 }
 
 void TForm1::btn8Click() {
