@@ -9,6 +9,7 @@
 #include "app/StartupFiles.h"
 #include "device/ReportCallbacks.h"
 #include "text/TextTables.h"
+#include "weighing/WeightFreshness.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,6 +28,7 @@ class MemoLineDetails;
 class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class TfrmInputPswd;
 
 class TForm1 : public QMainWindow, public kq3::ReportReceiver {
@@ -205,6 +207,12 @@ private:
     // A seal button's caption line with the fetched record as its tooltip.
     void appendSealResult(const QAbstractButton* button, bool fetched);
 
+    // --- weighing/StaleWeight.cpp: old figures greyed while the box is silent ---
+    void weightStreamRuns(int reportsPerSecond); // after an open or a rate set
+    void weightLinkClosed();                     // after a close
+    void weightReportArrived();                  // restores the figures' colours
+    void checkWeightFreshness();                 // greys them once the reports are overdue
+
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
     QString dlgOpen1Filter_;
@@ -221,6 +229,8 @@ private:
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
     kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
+    kq3::WeightFreshness weightFreshness_;
+    QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -14,8 +14,10 @@ using namespace Qt::StringLiterals;
 void TForm1::btn6Click() {
     kq3::runGuarded([this] {
         const std::int32_t rate = kq3::parseInteger(ui->etse1->text());
-        appendResult(__Frequency(rate, passwordBytes().constData()), kq3::Message::RateSet,
-                     kq3::Message::RateSetFailed);
+        const bool ok = __Frequency(rate, passwordBytes().constData());
+        appendResult(ok, kq3::Message::RateSet, kq3::Message::RateSetFailed);
+        if (ok)
+            weightStreamRuns(rate);
     });
 }
 
