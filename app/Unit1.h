@@ -9,6 +9,7 @@
 #include "app/StartupFiles.h"
 #include "device/ReportCallbacks.h"
 #include "text/TextTables.h"
+#include "weighing/WeightFreshness.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,6 +28,7 @@ class MemoLineDetails;
 class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class TfrmInputPswd;
 
 class TForm1 : public QMainWindow, public kq3::ReportReceiver {
@@ -187,11 +189,17 @@ private:
     // --- device/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
     void appendResult(bool ok, kq3::Message success, kq3::Message failure);
+    void appendResult(bool ok, const QString& successLine, const QString& failureLine);
+    // A failure line, with the reason for the last call's failure as its details.
+    void appendFailureLine(const QString& line);
     // A line with details that the memo shows as the line's tooltip.
     void appendLine(const QString& line, const QString& details);
     // The button's caption as it reads now, followed by message 73 or 74.
     QString captionResult(const QAbstractButton* button, bool ok) const;
     void appendCaptionResult(const QAbstractButton* button, bool ok);
+    // The error-text table's text for the last call's result code, the
+    // tooltip of a failure line.
+    QString failureReason() const;
     QByteArray passwordBytes() const;
     // Baud rate and port name as typed on the settings page.
     std::int32_t typedBaudRate() const;
@@ -200,6 +208,12 @@ private:
     // --- calibration/FactorySettings.cpp ---
     // A seal button's caption line with the fetched record as its tooltip.
     void appendSealResult(const QAbstractButton* button, bool fetched);
+
+    // --- weighing/StaleWeight.cpp: old figures greyed while the box is silent ---
+    void weightStreamRuns(int reportsPerSecond); // after an open or a rate set
+    void weightLinkClosed();                     // after a close
+    void weightReportArrived();                  // restores the figures' colours
+    void checkWeightFreshness();                 // greys them once the reports are overdue
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
@@ -219,6 +233,8 @@ private:
     kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
     bool downloading_ = false;        // inside __DownloadProgramme
     bool closeAfterDownload_ = false; // the window was closed during a download
+    kq3::WeightFreshness weightFreshness_;
+    QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -20,7 +20,7 @@ void TForm1::btn11Click() {
             ui->btn11, pw, [this] { return ts4TabShown(); },
             FactoryBracket::UnlockFailure::Ignored);
         if (!bracket.isOpen()) {
-            appendLine(texts_.message(Message::CalibrationFailed));
+            appendFailureLine(texts_.message(Message::CalibrationFailed));
             return;
         }
         // The usage site is sent in both site modes; the box decides what it
@@ -45,7 +45,9 @@ void TForm1::btnJZClick() {
         const FactoryBracket bracket(
             ui->btnJZ, pw, [this] { return ts4TabShown(); },
             FactoryBracket::UnlockFailure::Ignored);
-        const auto fail = [this] { appendLine(texts_.message(Message::GravityCorrectionFailed)); };
+        const auto fail = [this] {
+            appendFailureLine(texts_.message(Message::GravityCorrectionFailed));
+        };
         if (!bracket.isOpen()) {
             fail();
             return;

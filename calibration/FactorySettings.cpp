@@ -87,7 +87,7 @@ void TForm1::BitBtn4Click() {
             ui->BitBtn4, pw, [this] { return ts4TabShown(); },
             kq3::FactoryBracket::UnlockFailure::EndsCommand);
         if (!bracket.isOpen()) {
-            appendLine(texts_.message(Message::Failure)); // the word alone, no caption
+            appendFailureLine(texts_.message(Message::Failure)); // the word alone, no caption
             return;
         }
         appendCaptionResult(ui->BitBtn4, __Rehab(pw.constData()));
@@ -97,8 +97,11 @@ void TForm1::BitBtn4Click() {
 // The line reads as any caption line; the record the library fetched rides on
 // it as its tooltip, since no report carries seal data to the memo.
 void TForm1::appendSealResult(const QAbstractButton* button, bool fetched) {
+    if (!fetched) {
+        appendFailureLine(captionResult(button, false));
+        return;
+    }
     WgSealRecord record{};
-    const bool haveRecord = fetched && __WegrixLastSealRecord(&record);
-    appendLine(captionResult(button, fetched),
-               haveRecord ? kq3::describeSealRecord(record) : QString());
+    appendLine(captionResult(button, true),
+               __WegrixLastSealRecord(&record) ? kq3::describeSealRecord(record) : QString());
 }

@@ -53,5 +53,5 @@ void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std
 void TForm1::BitBtn3Click() {
     // The six status lines arrive inside the call, before the result line.
     const bool ok = __GetOpBoxInfo(passwordBytes().constData());
-    appendLine(ui->BitBtn3->text() + texts_.message(ok ? Message::Success : Message::Failure));
+    appendCaptionResult(ui->BitBtn3, ok);
 }

@@ -21,13 +21,18 @@ constexpr int kFirstDigitalProtocolItem = 2;
 void TForm1::btn1Click() {
     kq3::runGuarded([this] {
         const std::int32_t baud = typedBaudRate();
-        appendResult(__Open(typedPortName().constData(), baud), Message::PortOpened,
-                     Message::PortOpenFailed);
+        const bool ok = __Open(typedPortName().constData(), baud);
+        appendResult(ok, Message::PortOpened, Message::PortOpenFailed);
+        if (ok)
+            weightStreamRuns(kq3::WeightFreshness::kRateOnOpen);
     });
 }
 
 void TForm1::btn2Click() {
-    appendResult(__Close(), Message::PortClosed, Message::PortCloseFailed);
+    const bool ok = __Close();
+    appendResult(ok, Message::PortClosed, Message::PortCloseFailed);
+    if (ok)
+        weightLinkClosed();
 }
 
 void TForm1::btn3Click() {
@@ -45,12 +50,17 @@ void TForm1::btnOpenClick() {
         __SetUsbDeviceStr(kq3::toGbk(ui->cbxUsbDevs->currentText()).constData());
         const std::int32_t baud = typedBaudRate();
         const bool ok = __Open(typedPortName().constData(), baud);
-        appendLine(ok ? u"USB打开成功"_s : u"USB打开失败"_s);
+        appendResult(ok, u"USB打开成功"_s, u"USB打开失败"_s);
+        if (ok)
+            weightStreamRuns(kq3::WeightFreshness::kRateOnOpen);
     });
 }
 
 void TForm1::Button2Click() {
-    appendLine(__Close() ? u"USB关闭成功"_s : u"USB关闭失败"_s);
+    const bool ok = __Close();
+    appendResult(ok, u"USB关闭成功"_s, u"USB关闭失败"_s);
+    if (ok)
+        weightLinkClosed();
 }
 
 void TForm1::BitBtn5Click() {

@@ -4,14 +4,27 @@
 #include "app/Unit1.h"
 #include "device/NumberParsing.h"
 #include "text/Gbk.h"
+#include "text/ResultReason.h"
 #include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
 
 void TForm1::appendLine(const QString& line) {
     ui->mmo1->appendPlainText(line);
 }
 
 void TForm1::appendResult(bool ok, kq3::Message success, kq3::Message failure) {
-    appendLine(texts_.message(ok ? success : failure));
+    appendResult(ok, texts_.message(success), texts_.message(failure));
+}
+
+void TForm1::appendResult(bool ok, const QString& successLine, const QString& failureLine) {
+    if (ok)
+        appendLine(successLine);
+    else
+        appendFailureLine(failureLine);
+}
+
+void TForm1::appendFailureLine(const QString& line) {
+    appendLine(line, failureReason());
 }
 
 void TForm1::appendLine(const QString& line, const QString& details) {
@@ -23,7 +36,14 @@ QString TForm1::captionResult(const QAbstractButton* button, bool ok) const {
 }
 
 void TForm1::appendCaptionResult(const QAbstractButton* button, bool ok) {
-    appendLine(captionResult(button, ok));
+    appendResult(ok, captionResult(button, true), captionResult(button, false));
+}
+
+// A failure the library did not report (a check of the tool's own) leaves the
+// result code at success and gets no reason.
+QString TForm1::failureReason() const {
+    const std::int32_t code = __WegrixLastResult();
+    return code == WG_RESULT_OK ? QString() : kq3::resultReason(texts_, code);
 }
 
 QByteArray TForm1::passwordBytes() const {

@@ -26,6 +26,7 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
                             std::int32_t status) {
     ui->Panel4->show();
     ui->Panel4->raise();
+    weightReportArrived();
 
     const auto& units = texts_.weighingUnits();
     const QString unit = unitIndex >= 0 && unitIndex < static_cast<int>(units.size())
@@ -80,6 +81,7 @@ void TForm1::OnTextWeightReport(const QString& stateText, const QString& headTex
                                 std::int32_t indicators) {
     ui->pnl5->show();
     ui->pnl5->raise();
+    weightReportArrived();
 
     if (const auto message = kq3::weightStatusMessage(stateText)) {
         ui->weightStatus->setCaption(texts_.message(*message));

@@ -14,8 +14,10 @@ using namespace Qt::StringLiterals;
 void TForm1::btn6Click() {
     kq3::runGuarded([this] {
         const std::int32_t rate = kq3::parseInteger(ui->etse1->text());
-        appendResult(__Frequency(rate, passwordBytes().constData()), kq3::Message::RateSet,
-                     kq3::Message::RateSetFailed);
+        const bool ok = __Frequency(rate, passwordBytes().constData());
+        appendResult(ok, kq3::Message::RateSet, kq3::Message::RateSetFailed);
+        if (ok)
+            weightStreamRuns(rate);
     });
 }
 
@@ -24,7 +26,7 @@ void TForm1::btn7Click() {
     if (__Weight(passwordBytes().constData()))
         appendLine(u"..."_s);
     else
-        appendLine(texts_.message(kq3::Message::WeightReadFailed));
+        appendFailureLine(texts_.message(kq3::Message::WeightReadFailed));
 }
 
 void TForm1::btn8Click() {

@@ -74,4 +74,16 @@ TEST_F(LiveWeightTest, TheActiveProtocolFeedsTheSingleFigureDisplay) {
     })) << form->findChild<Panel*>(u"weightStatus"_s)->caption().toStdString();
 }
 
+TEST_F(LiveWeightTest, AKilledBoxGreysTheFiguresWithinASecond) {
+    form->findChild<QPushButton*>(u"btn1"_s)->click();
+    auto* figure = form->findChild<QLabel*>(u"lbl3"_s);
+    ASSERT_TRUE(eventually([&] { return net().endsWith(u"公斤"_s); })) << net().toStdString();
+    EXPECT_TRUE(figure->isEnabled());
+    const QString last = net();
+
+    sim->kill();
+    EXPECT_TRUE(eventually([&] { return !figure->isEnabled(); }, std::chrono::seconds(1)));
+    EXPECT_EQ(net(), last);
+}
+
 } // namespace

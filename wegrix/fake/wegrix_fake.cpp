@@ -417,8 +417,9 @@ void __DownloadProgramme(const char* file, const char* port, int32_t baud,
     record(__func__, {textArg(file), textArg(port), intArg(baud), callbackArg(progress)});
 }
 
+// Not recorded: it only reads what the last call left, and the tool asks it
+// for the reason of every failure line.
 int32_t __WegrixLastResult(void) {
-    record(__func__, {});
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.lastResult;

@@ -1,7 +1,8 @@
 // A recording fake of the device library for the tool's tests: it defines the
 // 45 functions of wegrix.h (and the extensions __WegrixLastResult and
 // __WegrixLastSealRecord) with C linkage, records
-// every call, returns scripted results and texts, runs a test's action inside
+// every call (but __WegrixLastResult, which only reads what the last call
+// left), returns scripted results and texts, runs a test's action inside
 // a call (as the real library delivers the reports a call provokes before it
 // returns) and keeps the registered callbacks so a test can fire them.
 //
