@@ -25,9 +25,10 @@ QString detailsOf(const QTextBlock& block) {
 
 } // namespace
 
-MemoLineDetails::MemoLineDetails(QPlainTextEdit* memo) : QObject(memo), memo_(memo) {
+MemoLineDetails::MemoLineDetails(QPlainTextEdit* memo)
+    : QObject(memo), memo_(memo), viewport_(memo->viewport()) {
     setObjectName(memo->objectName() + QStringLiteral("_lineDetails"));
-    memo_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void MemoLineDetails::appendLine(const QString& line, const QString& details) {
@@ -54,14 +55,14 @@ QString MemoLineDetails::detailsAt(const QPoint& viewportPos) const {
 }
 
 bool MemoLineDetails::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != memo_->viewport() || event->type() != QEvent::ToolTip)
+    if (event->type() != QEvent::ToolTip || watched != viewport_)
         return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QString details = detailsAt(help->pos());
     // A line without details leaves the memo's own hint, if any, to show.
     if (details.isEmpty())
         return QObject::eventFilter(watched, event);
-    QToolTip::showText(help->globalPos(), details, memo_->viewport());
+    QToolTip::showText(help->globalPos(), details, viewport_);
     return true;
 }
 

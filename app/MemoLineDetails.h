@@ -12,6 +12,7 @@
 
 class QPlainTextEdit;
 class QPoint;
+class QWidget;
 
 namespace kq3 {
 
@@ -37,6 +38,9 @@ protected:
 
 private:
     QPlainTextEdit* memo_;
+    // Kept apart from the memo: while the memo is being destroyed its viewport
+    // still sends events here, and the memo may no longer be asked for it.
+    QWidget* viewport_;
 };
 
 } // namespace kq3
