@@ -8,6 +8,7 @@
 #include "device/HandlerGuard.h"
 #include "device/UsbDeviceList.h"
 #include "text/Gbk.h"
+#include "text/IniFile.h"
 #include "text/LanguageLoader.h"
 #include "ui_Unit1.h"
 
@@ -250,9 +251,12 @@ void TForm1::applyLanguageFile() {
 }
 
 void TForm1::readSettings() {
-    const kq3::DeviceSettings settings = kq3::DeviceSettings::read(startupFiles_.settingsFile);
+    const kq3::IniFileRead file = kq3::IniFile::fromFile(startupFiles_.settingsFile);
+    const kq3::DeviceSettings settings =
+        kq3::DeviceSettings::fromRead(file, startupFiles_.settingsFile);
     devicePassword_ = settings.password();
-    accessCodeHashes_ = kq3::AccessCodeHashes::read(startupFiles_.settingsFile);
+    accessCodeHashes_ =
+        file.file ? kq3::AccessCodeHashes::fromSettings(*file.file) : kq3::AccessCodeHashes{};
     QStringList problems;
     for (const QString& problem :
          {settings.problem(), accessCodeHashes_.problem(startupFiles_.settingsFile)}) {

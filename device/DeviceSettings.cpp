@@ -12,9 +12,12 @@ QString DeviceSettings::pathIn(const QString& directory) {
 }
 
 DeviceSettings DeviceSettings::read(const QString& path) {
+    return fromRead(IniFile::fromFile(path), path);
+}
+
+DeviceSettings DeviceSettings::fromRead(const IniFileRead& read, const QString& path) {
     DeviceSettings settings;
     const QString shownPath = QDir::toNativeSeparators(path);
-    const IniFileRead read = IniFile::fromFile(path);
     const std::optional<IniFile>& file = read.file;
     if (!file) {
         settings.problem_ =

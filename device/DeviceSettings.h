@@ -12,6 +12,8 @@
 
 namespace kq3 {
 
+struct IniFileRead;
+
 inline constexpr char kDeviceSettingsFileName[] = "KQ3.ini";
 // The longest password the OP box (and the device library) takes, in GBK bytes.
 inline constexpr qsizetype kMaxDevicePasswordBytes = 32;
@@ -21,6 +23,8 @@ public:
     // The settings file in `directory` (the executable's).
     static QString pathIn(const QString& directory);
     static DeviceSettings read(const QString& path);
+    // The same from a file already read, so the settings file is read once at start.
+    static DeviceSettings fromRead(const IniFileRead& read, const QString& path);
 
     const QString& password() const { return password_; }
     // What is wrong with the file, for the user; empty when all is well.
