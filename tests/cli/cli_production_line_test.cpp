@@ -77,7 +77,10 @@ TEST_F(CliProductionLine, CalibratesAClearedBoxToReadAReferenceLoadRight) {
     ASSERT_EQ(reading.status, 0) << reading.err;
     const auto weight = nlohmann::json::parse(reading.out);
     EXPECT_EQ(weight["stable"], true);
-    EXPECT_DOUBLE_EQ(weight["net"].get<double>(), 10.0) << reading.out;
+    // Within one division (5 g at this precision), the most R76 allows at
+    // 2000 e: the box learns from noisy readings, as a real one does. A span
+    // learnt without the gravity ratio would be 24 g off.
+    EXPECT_NEAR(weight["net"].get<double>(), 10.0, 0.0051) << reading.out;
 }
 
 } // namespace
