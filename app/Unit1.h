@@ -214,6 +214,7 @@ private:
     void weightLinkClosed();                     // after a close
     void weightReportArrived();                  // restores the figures' colours
     void checkWeightFreshness();                 // greys them once the reports are overdue
+    void watchLink();                            // greys them once the library saw the link drop
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
@@ -231,10 +232,11 @@ private:
     double opBoxGravity_ = 0.0;
     std::int32_t opBoxCapacityGrams_ = 0;
     kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
-    bool downloading_ = false;        // inside __DownloadProgramme
-    bool closeAfterDownload_ = false; // the window was closed during a download
+    bool downloading_ = false;                        // inside __DownloadProgramme
+    bool closeAfterDownload_ = false;                 // the window was closed during a download
     kq3::WeightFreshness weightFreshness_;
     QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
+    QTimer* linkWatch_ = nullptr;            // owned by the window; runs while a link is open
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -2,6 +2,7 @@
 // the figures stay on screen, but a glance tells they are old.
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
+#include "wegrix/include/wegrix.h"
 
 #include <QTimer>
 
@@ -10,16 +11,36 @@
 namespace {
 
 using Clock = kq3::WeightFreshness::Clock;
+using namespace std::chrono_literals;
+
+// How often the window asks the library whether the link is still there: a
+// box streaming once a second would otherwise be taken for gone only after
+// three seconds.
+constexpr auto kLinkWatchPeriod = 250ms;
 
 } // namespace
 
 void TForm1::weightStreamRuns(int reportsPerSecond) {
     weightFreshness_.streamRuns(reportsPerSecond, Clock::now());
     checkWeightFreshness();
+    if (!linkWatch_) {
+        linkWatch_ = new QTimer(this);
+        connect(linkWatch_, &QTimer::timeout, this, &TForm1::watchLink);
+    }
+    linkWatch_->start(kLinkWatchPeriod);
 }
 
 void TForm1::weightLinkClosed() {
     weightFreshness_.linkClosed();
+    checkWeightFreshness();
+    if (linkWatch_)
+        linkWatch_->stop();
+}
+
+void TForm1::watchLink() {
+    if (__WegrixLinkState() != WG_LINK_LOST)
+        return;
+    weightFreshness_.linkLost();
     checkWeightFreshness();
 }
 

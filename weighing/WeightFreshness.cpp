@@ -6,6 +6,7 @@ namespace kq3 {
 
 void WeightFreshness::streamRuns(int reportsPerSecond, Clock::time_point now) {
     linkClosed_ = false;
+    linkLost_ = false;
     lastReport_.reset();
     seenGap_ = {};
     if (reportsPerSecond <= 0) {
@@ -24,16 +25,21 @@ void WeightFreshness::linkClosed() {
     seenGap_ = {};
 }
 
+void WeightFreshness::linkLost() {
+    linkLost_ = true;
+}
+
 void WeightFreshness::reportArrived(Clock::time_point now) {
     if (lastReport_)
         seenGap_ = now - *lastReport_;
     lastReport_ = now;
     lastEvent_ = now;
     linkClosed_ = false;
+    linkLost_ = false;
 }
 
 bool WeightFreshness::isStale(Clock::time_point now) const {
-    if (linkClosed_)
+    if (linkClosed_ || linkLost_)
         return true;
     const auto due = staleAt();
     return due && now >= *due;

@@ -1,8 +1,8 @@
 // Whether the weight on screen is still the box's present weight. While the
 // stream should run, a report is due every period; when three periods pass
 // without one, the box is taken as gone (unplugged, switched off, hung) and
-// the figures as old, until the next report comes. A closed link makes them
-// old at once.
+// the figures as old, until the next report comes. A closed link, or one the
+// library saw drop, makes them old at once.
 //
 //   kq3::WeightFreshness freshness;
 //   freshness.streamRuns(10, now);     // link opened: the box streams at 10/s
@@ -31,6 +31,9 @@ public:
     void streamRuns(int reportsPerSecond, Clock::time_point now);
     // The link is closed: no report can come, the figures are old.
     void linkClosed();
+    // The library saw the link drop under it (the far end gone): the figures
+    // are old until a report comes, though the stream is still due.
+    void linkLost();
     void reportArrived(Clock::time_point now);
 
     bool isStale(Clock::time_point now) const;
@@ -46,6 +49,7 @@ private:
 
     std::optional<Clock::duration> ratePeriod_; // none: no stream due
     bool linkClosed_ = false;
+    bool linkLost_ = false;
     Clock::time_point lastEvent_{};               // the last report or stream start
     std::optional<Clock::time_point> lastReport_; // since the stream started
     Clock::duration seenGap_{};

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,6 +77,10 @@ TEST_F(LiveWeightTest, TheActiveProtocolFeedsTheSingleFigureDisplay) {
 
 TEST_F(LiveWeightTest, AKilledBoxGreysTheFiguresWithinASecond) {
     form->findChild<QPushButton*>(u"btn1"_s)->click();
+    // At one report a second the silence alone would take three seconds to
+    // count: the library seeing the link drop must grey them sooner.
+    form->findChild<QLineEdit*>(u"etse1"_s)->setText(u"1"_s);
+    form->findChild<QPushButton*>(u"btn6"_s)->click();
     auto* figure = form->findChild<QLabel*>(u"lbl3"_s);
     ASSERT_TRUE(eventually([&] { return net().endsWith(u"公斤"_s); })) << net().toStdString();
     EXPECT_TRUE(figure->isEnabled());

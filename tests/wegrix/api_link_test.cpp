@@ -25,17 +25,21 @@ TEST_F(ApiTest, OpenFailsClearlyForAPortThatIsNotThere) {
     for (const char* port : {"/dev/no-such-port", "127.0.0.1:1", "", "COM3x:1"}) {
         EXPECT_FALSE(__Open(port, 9600)) << port;
         EXPECT_EQ(__WegrixLastResult(), WG_RESULT_PORT_OPEN_FAILED) << port;
+        EXPECT_EQ(__WegrixLinkState(), WG_LINK_CLOSED) << port;
     }
     EXPECT_FALSE(__Close());
 }
 
 TEST_F(ApiTest, OpenStartsTheStreamAndCloseEndsIt) {
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_CLOSED);
     openSim();
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_UP);
     // The box streams as soon as a host is on the line, on the library's thread.
     ASSERT_TRUE(Reports::log().waitFor(ReportKind::Weight, 3));
     EXPECT_NE(Reports::log().of(ReportKind::Weight)[0].thread, std::this_thread::get_id());
     EXPECT_TRUE(__Close());
     EXPECT_EQ(__WegrixLastResult(), WG_RESULT_OK);
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_CLOSED);
     EXPECT_FALSE(__Close());
     EXPECT_FALSE(__Weight(kPassword));
     EXPECT_EQ(__WegrixLastResult(), WG_RESULT_PORT_NOT_OPEN);
@@ -326,12 +330,23 @@ TEST_F(ApiTest, TheSimulatorKilledMidStreamFailsCallsQuicklyWithoutHanging) {
     configureLibrary(20, 3000, 1);
     openSim();
     ASSERT_TRUE(Reports::log().waitFor(ReportKind::Weight, 2));
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_UP);
     sim_->kill();
+    // The reader sees the far end go without any call being made; polling
+    // the state leaves the last result alone.
+    const auto killed = Clock::now();
+    while (__WegrixLinkState() == WG_LINK_UP && Clock::now() - killed < 5s)
+        std::this_thread::yield();
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_LOST);
+    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_OK);
+
     const auto began = Clock::now();
     EXPECT_FALSE(__Weight(kPassword));
     EXPECT_EQ(__WegrixLastResult(), WG_RESULT_WRITE_ERROR);
     EXPECT_LT(Clock::now() - began, 2s);
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_LOST);
     EXPECT_TRUE(__Close());
+    EXPECT_EQ(__WegrixLinkState(), WG_LINK_CLOSED);
 }
 
 } // namespace

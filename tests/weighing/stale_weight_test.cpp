@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,18 @@ TEST_F(StaleWeightTest, SilenceGreysTheFiguresAndTheNextReportRestoresThem) {
     click("btn2");
     EXPECT_EQ(live(), allGrey);
     text();
+    EXPECT_EQ(live(), allLive);
+}
+
+TEST_F(StaleWeightTest, ALinkTheLibrarySawDropGreysThemBeforeTheReportsAreOverdue) {
+    child<QLineEdit>("etse1")->setText(u"1"_s);
+    click("btn1");
+    click("btn6"); // one report a second: three seconds before silence counts
+    weight();
+    wegrix_fake::setLinkState(WG_LINK_LOST);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live() == allGrey; }, 1000));
+    wegrix_fake::setLinkState(WG_LINK_UP);
+    weight();
     EXPECT_EQ(live(), allLive);
 }
 

@@ -37,6 +37,18 @@ TEST(WeightFreshness, AClosedLinkMakesItStaleAtOnceUntilTheNextReportOrStream) {
     EXPECT_TRUE(freshness.isStale(t0 + 2300ms));
 }
 
+TEST(WeightFreshness, ALostLinkMakesItStaleAtOnceAndKeepsTheStreamDue) {
+    WeightFreshness freshness;
+    freshness.streamRuns(1, t0);
+    freshness.reportArrived(t0);
+    freshness.linkLost();
+    EXPECT_TRUE(freshness.isStale(t0));
+    // The link opened again: reports come at the old rate and are watched.
+    freshness.reportArrived(t0 + 5s);
+    EXPECT_FALSE(freshness.isStale(t0 + 5s));
+    EXPECT_EQ(freshness.staleAt(), t0 + 5s + 3 * 5s);
+}
+
 TEST(WeightFreshness, ThreeMissedPeriodsMakeItStaleAndTheNextReportFresh) {
     WeightFreshness freshness;
     freshness.streamRuns(10, t0);

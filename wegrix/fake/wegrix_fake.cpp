@@ -19,6 +19,7 @@ struct State {
     Callbacks callbacks;
     std::int32_t lastResult = WG_RESULT_OK;
     std::optional<WgSealRecord> sealRecord;
+    std::int32_t linkState = WG_LINK_UP;
 };
 
 // What a test may script for each function of wegrix.h.
@@ -177,6 +178,7 @@ void reset() {
     s.callbacks = Callbacks{};
     s.lastResult = WG_RESULT_OK;
     s.sealRecord.reset();
+    s.linkState = WG_LINK_UP;
 }
 
 std::vector<Call> calls() {
@@ -233,6 +235,12 @@ void setSealRecord(std::optional<WgSealRecord> record) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.sealRecord = record;
+}
+
+void setLinkState(std::int32_t link) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.linkState = link;
 }
 
 void onCall(const std::string& function, Action action) {
@@ -433,6 +441,13 @@ bool __WegrixLastSealRecord(WgSealRecord* out) {
         return false;
     *out = *s.sealRecord;
     return true;
+}
+
+// Not recorded: the tool polls it on a timer.
+int32_t __WegrixLinkState(void) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.linkState;
 }
 
 } // extern "C"

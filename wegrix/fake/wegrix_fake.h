@@ -1,8 +1,8 @@
 // A recording fake of the device library for the tool's tests: it defines the
-// 45 functions of wegrix.h (and the extensions __WegrixLastResult and
-// __WegrixLastSealRecord) with C linkage, records
-// every call (but __WegrixLastResult, which only reads what the last call
-// left), returns scripted results and texts, runs a test's action inside
+// 45 functions of wegrix.h (and the extensions __WegrixLastResult,
+// __WegrixLastSealRecord and __WegrixLinkState) with C linkage, records
+// every call (but __WegrixLastResult and __WegrixLinkState, which only read
+// state), returns scripted results and texts, runs a test's action inside
 // a call (as the real library delivers the reports a call provokes before it
 // returns) and keeps the registered callbacks so a test can fire them.
 //
@@ -69,6 +69,8 @@ void setText(const std::string& function, std::optional<std::string> gbkText);
 void setLastResult(std::int32_t code);
 // What __WegrixLastSealRecord hands out; nullopt (the default) makes it fail.
 void setSealRecord(std::optional<WgSealRecord> record);
+// What __WegrixLinkState returns (default WG_LINK_UP).
+void setLinkState(std::int32_t link);
 
 // Runs inside every later call of `function`, after the call is recorded and
 // before it returns. One action per function; a new one replaces the old.

@@ -31,6 +31,8 @@
  *  - After a failure, __WegrixLastResult() gives the result code (below).
  *  - After __Getleadinfo or __GetleadinfoEx, __WegrixLastSealRecord() gives
  *    the seal record fetched (below).
+ *  - __WegrixLinkState() tells at any time whether the open link is still
+ *    there (below).
  */
 #ifndef WEGRIX_H
 #define WEGRIX_H
@@ -218,6 +220,21 @@ typedef struct WgSealRecord {
  * lacks the record, WG_RESULT_INVALID_DATA when its text is not a record.
  */
 WEGRIX_API bool __WegrixLastSealRecord(WgSealRecord* record);
+
+/* The state of the link that __Open opened, as the library last saw it. */
+enum {
+    WG_LINK_CLOSED = 0, /* none: never opened, closed, or the last __Open failed */
+    WG_LINK_UP = 1,     /* open, and its reader still receives */
+    WG_LINK_LOST = 2    /* gone under the library (the far end closed, the device
+                           was unplugged); the next device call opens it again */
+};
+
+/*
+ * The link's state (WG_LINK_*). Never waits for a call in progress, may be
+ * called from any thread and from inside a callback, and leaves the thread's
+ * last result alone, so a program can poll it on a timer.
+ */
+WEGRIX_API int32_t __WegrixLinkState(void);
 
 #ifdef __cplusplus
 }

@@ -55,4 +55,13 @@ int32_t __WegrixLastResult(void) {
     return wegrix::guarded(WG_RESULT_BUSY, [&] { return wegrix::lastResult(); });
 }
 
+// Not through guarded(): a poll must not touch the thread's last result.
+int32_t __WegrixLinkState(void) {
+    try {
+        return Library::instance().linkState();
+    } catch (...) {
+        return WG_LINK_LOST;
+    }
+}
+
 } // extern "C"

@@ -135,6 +135,7 @@ bool Library::open(const char* port, std::int32_t baud) {
         return succeeded(withResult(WG_RESULT_BUSY));
     ThreadBusyScope busy;
     std::lock_guard lock(linkMutex_);
+    opened_ = false;
     setSession(nullptr);
     openedAs_.reset();
     auto link = resolve(port, baud);
@@ -149,6 +150,7 @@ bool Library::open(const char* port, std::int32_t baud) {
     }
     setSession(std::move(*session));
     openedAs_ = *link;
+    opened_ = true;
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit([] { Library::instance().closeAtExit(); }); });
     return succeeded(withResult(WG_RESULT_OK));
@@ -166,6 +168,7 @@ bool Library::close() {
         return succeeded(withResult(WG_RESULT_BUSY));
     ThreadBusyScope busy;
     ++closesWaiting_;
+    opened_ = false;
     {
         // A call on another thread may be waiting for a box that does not
         // answer: end it now rather than after its time-out.
@@ -179,6 +182,13 @@ bool Library::close() {
     setSession(nullptr);
     openedAs_.reset();
     return succeeded(withResult(wasOpen ? WG_RESULT_OK : WG_RESULT_PORT_NOT_OPEN));
+}
+
+std::int32_t Library::linkState() {
+    if (!opened_)
+        return WG_LINK_CLOSED;
+    std::lock_guard live(liveMutex_);
+    return session_ && !session_->lost() ? WG_LINK_UP : WG_LINK_LOST;
 }
 
 Reply Library::onLink(const SessionCall& call) {

@@ -41,6 +41,8 @@ public:
 
     bool open(const char* port, std::int32_t baud);
     bool close();
+    // WG_LINK_*; never waits for a call in progress.
+    std::int32_t linkState();
 
     // One binary request on the open link.
     Reply request(wire::Command command, std::span<const std::uint8_t> payload);
@@ -89,6 +91,7 @@ private:
     std::mutex linkMutex_;               // one device call at a time; guards what follows
     std::unique_ptr<Session> session_;   // changed with liveMutex_ held as well
     std::optional<LinkTarget> openedAs_; // what __Open opened, to open again after a loss
+    std::atomic<bool> opened_{false};    // openedAs_ is set, readable without linkMutex_
     std::vector<std::unique_ptr<Session>> retired_; // stopped, a callback still running
 
     // Lets __Close stop the session while another thread's call holds linkMutex_.
