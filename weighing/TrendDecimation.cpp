@@ -7,37 +7,40 @@
 namespace kq3 {
 namespace {
 
-// The lowest and highest sample of one column, by their index in the history.
+// The lowest and highest sample of one column, with their places in time.
 class ColumnExtremes {
 public:
-    void add(const WeightHistory& history, std::size_t index) {
+    void add(std::size_t index, const TrendSample& sample) {
         if (!any_) {
-            lowest_ = highest_ = index;
+            lowest_ = highest_ = {index, sample};
             any_ = true;
             return;
         }
-        if (history[index].net < history[lowest_].net)
-            lowest_ = index;
-        if (history[index].net > history[highest_].net)
-            highest_ = index;
+        if (sample.net < lowest_.sample.net)
+            lowest_ = {index, sample};
+        if (sample.net > highest_.sample.net)
+            highest_ = {index, sample};
     }
 
     // Appends the extremes in time order and forgets them.
-    void flush(const WeightHistory& history, double to, QList<QPointF>& points) {
+    void flush(double to, QList<QPointF>& points) {
         if (!any_)
             return;
-        const auto point = [&](std::size_t index) {
-            return QPointF(history[index].seconds - to, history[index].net);
-        };
-        points.append(point(std::min(lowest_, highest_)));
-        if (lowest_ != highest_)
-            points.append(point(std::max(lowest_, highest_)));
+        const Extreme& first = lowest_.index <= highest_.index ? lowest_ : highest_;
+        const Extreme& second = lowest_.index <= highest_.index ? highest_ : lowest_;
+        points.append(QPointF(first.sample.seconds - to, first.sample.net));
+        if (lowest_.index != highest_.index)
+            points.append(QPointF(second.sample.seconds - to, second.sample.net));
         any_ = false;
     }
 
 private:
-    std::size_t lowest_ = 0;
-    std::size_t highest_ = 0;
+    struct Extreme {
+        std::size_t index = 0;
+        TrendSample sample;
+    };
+    Extreme lowest_;
+    Extreme highest_;
     bool any_ = false;
 };
 
@@ -57,24 +60,24 @@ TrendPoints decimate(const WeightHistory& history, double to, double span, int c
     ColumnExtremes unstable;
     long current = -1;
     for (std::size_t i = first; i < history.size(); ++i) {
-        const TrendSample& sample = history[i];
+        const TrendSample sample = history[i];
         if (sample.seconds > to)
             break;
         const auto column = std::min<long>(
             static_cast<long>(std::floor((sample.seconds - from) / span * columns)), columns - 1);
         if (column != current) {
-            all.flush(history, to, points.net);
-            unstable.flush(history, to, points.unstable);
+            all.flush(to, points.net);
+            unstable.flush(to, points.unstable);
             current = column;
         }
-        all.add(history, i);
+        all.add(i, sample);
         if (!sample.stable)
-            unstable.add(history, i);
+            unstable.add(i, sample);
         points.lowest = std::min(points.lowest, sample.net);
         points.highest = std::max(points.highest, sample.net);
     }
-    all.flush(history, to, points.net);
-    unstable.flush(history, to, points.unstable);
+    all.flush(to, points.net);
+    unstable.flush(to, points.unstable);
     return points;
 }
 

@@ -1,6 +1,6 @@
-// The history reduced to what the chart can show: one column per pixel of the
-// plot, each keeping its lowest and highest sample. A 100 Hz stream of ten
-// minutes (60 000 samples) on a plot 1000 pixels wide draws at most 2000
+// The history reduced to what the chart can show: a few columns of time per
+// pixel width of the plot, each keeping its lowest and highest sample. A 100 Hz
+// stream of ten minutes (60 000 samples) in 500 columns draws at most 1000
 // points, and no peak is lost between them.
 #pragma once
 

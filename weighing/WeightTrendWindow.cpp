@@ -29,6 +29,7 @@ namespace {
 
 // The spans the plot offers, in minutes; the history holds the longest.
 constexpr int kSpanMinutes[] = {1, 2, 5, 10};
+constexpr int kPixelsPerColumn = 2;
 static_assert(10 * 60 * 100 <= WeightHistory::kDefaultCapacity);
 
 // Seconds between the time axis' ticks for a span.
@@ -209,7 +210,10 @@ void WeightTrendWindow::redrawAt(double seconds) {
     timeAxis_->setRange(-span, 0);
     timeAxis_->setTickCount(static_cast<int>(span) / tickStep(span) + 1);
 
-    const int columns = std::clamp(static_cast<int>(chart_->plotArea().width()), 100, 4000);
+    // A column every two pixels: the chart strokes every segment it is given,
+    // and the cost of a redraw follows the number of points.
+    const int columns =
+        std::clamp(static_cast<int>(chart_->plotArea().width()) / kPixelsPerColumn, 50, 2000);
     const TrendPoints points = decimate(history_, seconds, span, columns);
     netSeries_->replace(points.net);
     unstableSeries_->replace(points.unstable);
