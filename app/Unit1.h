@@ -25,7 +25,7 @@ class TForm1;
 namespace kq3 {
 class MemoLineDetails;
 class WeightTrendWindow;
-}
+} // namespace kq3
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -244,8 +244,11 @@ private:
     bool closeAfterDownload_ = false; // the window was closed during a download
     kq3::WeightFreshness weightFreshness_;
     QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
-    kq3::WeightTrendWindow* weightTrend_ = nullptr; // owned by the window, fed every weight report
-    QAction* actWeightTrend_ = nullptr;             // owned by the window
+
+    // The trend window, fed every weight report, and the action that opens it;
+    // both owned by the window.
+    kq3::WeightTrendWindow* weightTrend_ = nullptr;
+    QAction* actWeightTrend_ = nullptr;
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -76,9 +76,9 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
         }
     }
 
-    weightTrend_->addReport({net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd,
-                             weightAd, status},
-                            unit);
+    weightTrend_->addReport(
+        {net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd, status},
+        unit);
 }
 
 void TForm1::OnTextWeightReport(const QString& stateText, const QString& headText,

@@ -12,8 +12,8 @@ QString weightCsvHeader() {
 }
 
 QString csvField(const QString& text) {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') ||
-                       text.contains(u'\n');
+    const bool quote =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
     if (!quote)
         return text;
     QString quoted = text;

@@ -145,8 +145,8 @@ void WeightTrendWindow::buildChart() {
     netAxis_ = new QValueAxis(chart_);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(netAxis_, Qt::AlignLeft);
-    for (auto* series : {static_cast<QXYSeries*>(netSeries_),
-                         static_cast<QXYSeries*>(unstableSeries_)}) {
+    for (auto* series :
+         {static_cast<QXYSeries*>(netSeries_), static_cast<QXYSeries*>(unstableSeries_)}) {
         series->attachAxis(timeAxis_);
         series->attachAxis(netAxis_);
     }
@@ -183,25 +183,28 @@ void WeightTrendWindow::addReport(const WeightReport& report, const QString& uni
 
 void WeightTrendWindow::addReportAt(const WeightReport& report, const QString& unitTitle,
                                     double seconds, const QDateTime& arrival) {
-    if (report.unitIndex != unitIndex_ || unitTitle != unitTitle_) {
-        // Weights in another unit would share one axis with the old ones.
-        if (report.unitIndex != unitIndex_)
-            history_.clear();
-        unitIndex_ = report.unitIndex;
-        unitTitle_ = unitTitle;
-        applyTexts();
-    }
-    if (report.decimals != decimals_) {
-        decimals_ = report.decimals;
-        netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
-    }
-    if (report.carriesNet() && std::isfinite(report.net))
+    // Only the reports that are drawn set the unit and the digits of the axis:
+    // a diagnostic or status report may name another unit.
+    if (report.carriesNet() && std::isfinite(report.net)) {
+        if (report.unitIndex != unitIndex_ || unitTitle != unitTitle_) {
+            // Weights in another unit would share one axis with the old ones.
+            if (report.unitIndex != unitIndex_)
+                history_.clear();
+            unitIndex_ = report.unitIndex;
+            unitTitle_ = unitTitle;
+            applyTexts();
+        }
+        if (report.decimals != decimals_) {
+            decimals_ = report.decimals;
+            netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
+        }
         history_.push({seconds, report.net, report.stable()});
+    }
 
     if (log_.isOpen()) {
         if (const auto failure = log_.append(weightCsvRow(arrival, report, unitTitle)))
             showLogFailure(texts_[TrendText::WriteFailed].arg(failure->path, failure->reason,
-                                                               QString::number(log_.lines())));
+                                                              QString::number(log_.lines())));
     }
 }
 
@@ -293,9 +296,8 @@ void WeightTrendWindow::stopLogging() {
     log_.close();
     btnStopLog->hide();
     btnLog->show();
-    lblLog->setText(
-        texts_[TrendText::Stopped].arg(QDir::toNativeSeparators(log_.path()),
-                                       QString::number(log_.lines())));
+    lblLog->setText(texts_[TrendText::Stopped].arg(QDir::toNativeSeparators(log_.path()),
+                                                   QString::number(log_.lines())));
 }
 
 void WeightTrendWindow::showLogState() {

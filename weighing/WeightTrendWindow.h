@@ -101,7 +101,7 @@ private:
     QElapsedTimer clock_;
     bool paused_ = false;
     int unitIndex_ = -1;
-    int decimals_ = 0;
+    int decimals_ = -1; // none reported yet
     QString unitTitle_;
 
     QPushButton* btnPause = nullptr;

@@ -8,14 +8,14 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTabWidget>
+#include <QValueAxis>
 
 using namespace Qt::StringLiterals;
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 using namespace Qt::StringLiterals;
@@ -31,7 +32,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kReportsPerSecond = 100;
-constexpr int kReportsPerRedraw = kReportsPerSecond * kq3::WeightTrendWindow::kRedrawIntervalMs / 1000;
+constexpr int kReportsPerRedraw =
+    kReportsPerSecond * kq3::WeightTrendWindow::kRedrawIntervalMs / 1000;
 constexpr long kReportsPerHour = 3600L * kReportsPerSecond;
 const QString kUnit = u"公斤"_s;
 
@@ -86,8 +88,8 @@ void BM_HourAt100Reports(benchmark::State& state) {
     for (auto _ : state) {
         ShownTrend trend(spanMinutes);
         const QDateTime arrival = QDateTime::currentDateTime();
-        const long rssStart = statusKiB("VmRSS:");
-        long rss10 = 0;
+        // VmRSS at the start and after every 10 minutes.
+        std::vector<long> rss{statusKiB("VmRSS:")};
         Clock::duration inReports{};
         Clock::duration inRedraws{};
         long redraws = 0;
@@ -102,27 +104,28 @@ void BM_HourAt100Reports(benchmark::State& state) {
                 inRedraws += Clock::now() - between;
                 ++redraws;
             }
-            if (i + 1 == 600L * kReportsPerSecond)
-                rss10 = statusKiB("VmRSS:");
+            if ((i + 1) % (600L * kReportsPerSecond) == 0)
+                rss.push_back(statusKiB("VmRSS:"));
         }
-        const long rss60 = statusKiB("VmRSS:");
         using us = std::chrono::duration<double, std::micro>;
         const double perReportUs = us(inReports).count() / kReportsPerHour;
         const double perRedrawUs = us(inRedraws).count() / static_cast<double>(redraws);
         state.counters["report_us"] = perReportUs;
         state.counters["redraw_us"] = perRedrawUs;
         state.counters["points"] = static_cast<double>(trend.window.history().size());
-        state.counters["rss_start_KiB"] = static_cast<double>(rssStart);
-        state.counters["rss_10min_KiB"] = static_cast<double>(rss10);
-        state.counters["rss_60min_KiB"] = static_cast<double>(rss60);
+        state.counters["rss_start_KiB"] = static_cast<double>(rss.front());
+        state.counters["rss_10min_KiB"] = static_cast<double>(rss[1]);
+        state.counters["rss_60min_KiB"] = static_cast<double>(rss.back());
         std::printf("span %d min: %ld reports, %ld redraws; %.2f us per report, %.1f us per "
-                    "redraw (series rebuilt, not painted); %.1f%% of one core at 100/s; "
-                    "VmRSS %ld KiB at start, %ld after 10 min, %ld after 60 min\n",
+                    "redraw (series rebuilt, not painted); %.1f%% of one core at 100/s\n",
                     spanMinutes, kReportsPerHour, redraws, perReportUs, perRedrawUs,
                     (perReportUs * kReportsPerSecond +
                      perRedrawUs * 1000.0 / kq3::WeightTrendWindow::kRedrawIntervalMs) /
-                        1e4,
-                    rssStart, rss10, rss60);
+                        1e4);
+        std::printf("  VmRSS KiB at 0, 10, 20, 30, 40, 50, 60 min:");
+        for (const long kib : rss)
+            std::printf(" %ld", kib);
+        std::printf("\n");
     }
 }
 BENCHMARK(BM_HourAt100Reports)->Arg(10)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
@@ -140,8 +143,8 @@ void BM_RedrawPainted(benchmark::State& state) {
     QImage image(trend.window.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (int r = 0; r < kReportsPerRedraw; ++r, ++i)
-            trend.window.addReportAt(report(i), kUnit,
-                                     static_cast<double>(i) / kReportsPerSecond, arrival);
+            trend.window.addReportAt(report(i), kUnit, static_cast<double>(i) / kReportsPerSecond,
+                                     arrival);
         trend.window.redrawAt(static_cast<double>(i - 1) / kReportsPerSecond);
         QPainter painter(&image);
         trend.window.render(&painter);

@@ -49,8 +49,8 @@ TEST(WeightHistory, FindsTheFirstSampleOfATimeAcrossTheWrap) {
     WeightHistory history(5);
     for (int i = 0; i < 8; ++i) // holds seconds 3..7
         history.push({.seconds = double(i), .net = double(i)});
-    const std::vector<std::pair<double, std::size_t>> cases{
-        {0, 0}, {3, 0}, {3.5, 1}, {5, 2}, {7, 4}, {7.1, 5}};
+    const std::vector<std::pair<double, std::size_t>> cases{{0, 0}, {3, 0}, {3.5, 1},
+                                                            {5, 2}, {7, 4}, {7.1, 5}};
     for (const auto& [seconds, index] : cases)
         EXPECT_EQ(history.firstAtOrAfter(seconds), index) << seconds;
 }
@@ -84,9 +84,9 @@ TEST(TrendDecimation, KeepsEveryColumnsExtremesInTimeOrder) {
 
     EXPECT_LE(points.net.size(), 1600);
     EXPECT_GE(points.net.size(), 800);
-    const auto [low, high] = std::minmax_element(
-        points.net.begin(), points.net.end(),
-        [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    const auto [low, high] =
+        std::minmax_element(points.net.begin(), points.net.end(),
+                            [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
     EXPECT_EQ(high->y(), 99.0);
     EXPECT_EQ(low->y(), -42.0);
     EXPECT_DOUBLE_EQ(high->x(), 31'337 * 0.01 - to);
@@ -160,8 +160,7 @@ TEST_F(WeightCsvRow, HoldsTheWholeReportWithPointDecimals) {
 }
 
 TEST_F(WeightCsvRow, QuotesTheUnitAndKeepsOddReportsReadable) {
-    const kq3::WeightReport overflow{
-        .net = -7.0, .kind = 127, .decimals = 0, .status = 0x02};
+    const kq3::WeightReport overflow{.net = -7.0, .kind = 127, .decimals = 0, .status = 0x02};
     EXPECT_EQ(kq3::weightCsvRow(arrival, overflow, u"kg, net"_s),
               u"2026-12-13T14:49:07.025,-7,0,0,\"kg, net\",0,127,2,0,1,0,0,0,0"_s);
     const kq3::WeightReport damaged{.net = 1.5, .decimals = -1, .status = 0x01};
@@ -183,10 +182,13 @@ protected:
 TEST_F(CsvLogFileTest, EachLineIsInTheFileAsSoonAsItIsAppended) {
     const QString path = dir.filePath(u"weights.csv"_s);
     EXPECT_EQ(log.open(path, u"a,b"_s), std::nullopt);
-    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF" "a,b\r\n"));
+    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF"
+                                         "a,b\r\n"));
     EXPECT_EQ(log.append(u"1,公斤"_s), std::nullopt);
     // Read back while the file is still open: nothing waits in a buffer.
-    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF" "a,b\r\n") + u"1,公斤\r\n"_s.toUtf8());
+    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF"
+                                         "a,b\r\n") +
+                                  u"1,公斤\r\n"_s.toUtf8());
     EXPECT_EQ(log.lines(), 1);
     EXPECT_TRUE(log.isOpen());
     log.close();
@@ -194,7 +196,8 @@ TEST_F(CsvLogFileTest, EachLineIsInTheFileAsSoonAsItIsAppended) {
 
     EXPECT_EQ(log.open(path, u"c"_s), std::nullopt) << "a new log replaces the file";
     EXPECT_EQ(log.lines(), 0);
-    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF" "c\r\n"));
+    EXPECT_EQ(contents(path), QByteArray("\xEF\xBB\xBF"
+                                         "c\r\n"));
 }
 
 TEST_F(CsvLogFileTest, AFileThatCannotBeMadeSaysWhy) {

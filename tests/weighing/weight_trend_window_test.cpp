@@ -84,7 +84,8 @@ TEST_F(WeightTrendTest, TheMenuOfEitherWeightPanelOpensTheTrend) {
             QTest::keyClick(menu, Qt::Key_Return);
         });
         // A right click on the label reaches its panel.
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                label->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(label, &click);
         EXPECT_EQ(entries, QStringList{u"重量趋势…"_s}) << panelLabel;
         EXPECT_TRUE(trend->isVisible()) << panelLabel;
@@ -105,9 +106,9 @@ TEST_F(WeightTrendTest, ReportsDrawTheNetLineWithTheUnstableOnesMarked) {
     weight(2.0, 0x00);
     weight(3.0, 0x41);
     weight(2.5, 0x40);
-    weight(50.0, 0x03);            // overflow: no weight to draw
-    weight(60.0, 0x01, 127);       // AD diagnostic: no net weight
-    weight(70.0, 0x01, 5);         // status only
+    weight(50.0, 0x03);      // overflow: no weight to draw
+    weight(60.0, 0x01, 127); // AD diagnostic: no net weight
+    weight(70.0, 0x01, 5);   // status only
     EXPECT_EQ(child<QLabel>("lbl3")->text(), u"----"_s) << "the panel shows what it always did";
     redraw();
 
@@ -123,7 +124,10 @@ TEST_F(WeightTrendTest, ReportsDrawTheNetLineWithTheUnstableOnesMarked) {
     EXPECT_EQ(trend->netSeries()->name(), u"净重"_s);
     EXPECT_EQ(trend->unstableSeries()->name(), u"不稳定"_s);
 
-    // Weights in another unit start a new picture.
+    // A diagnostic report in another unit changes nothing drawn; weights in
+    // another unit start a new picture.
+    weight(5.0, 0x01, 127, 14);
+    EXPECT_EQ(trend->history().size(), 4u);
     weight(4.0, 0x01, 1, 14);
     redraw();
     EXPECT_EQ(trend->history().size(), 1u);
@@ -167,8 +171,8 @@ TEST_F(WeightTrendTest, EachReportIsALineOnDiskAndClosingTheWindowEndsTheLog) {
                         "overflow,raw_ad,filtered_ad,zero_ad,weight_ad\r");
     EXPECT_TRUE(lines[1].endsWith(u",1.25,0.50,1.75,公斤,2,1,1,1,0,1,2,3,4\r"_s.toUtf8()))
         << lines[1].toStdString();
-    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(lines[1].left(23)), Qt::ISODateWithMs)
-                    .isValid())
+    EXPECT_TRUE(
+        QDateTime::fromString(QString::fromLatin1(lines[1].left(23)), Qt::ISODateWithMs).isValid())
         << lines[1].toStdString();
 
     trend->close();
@@ -202,7 +206,8 @@ TEST_F(WeightTrendTest, AFileThatCannotBeMadeOrWrittenIsSaidInTheWindow) {
     const QString missing = dir.filePath(u"no-folder/log.csv"_s);
     EXPECT_FALSE(trend->startLogging(missing));
     auto* line = trendChild<QLabel>("lblLog");
-    EXPECT_TRUE(line->text().startsWith(u"无法创建记录文件 "_s + missing)) << line->text().toStdString();
+    EXPECT_TRUE(line->text().startsWith(u"无法创建记录文件 "_s + missing))
+        << line->text().toStdString();
     EXPECT_FALSE(trendChild<QPushButton>("btnLog")->isHidden());
 
     // A file that may not grow beyond its header: the first row fails to go in.
