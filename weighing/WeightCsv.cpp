@@ -26,7 +26,7 @@ QString weightCsvRow(const QDateTime& arrival, const WeightReport& report,
     // The panel's own number format, which never uses the locale's separators.
     const auto weight = [&](double value) { return formatWeight(value, report.decimals, {}); };
     const QStringList fields{
-        arrival.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")),
+        arrival.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
         weight(report.net),
         weight(report.tare),
         weight(report.gross),

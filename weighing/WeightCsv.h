@@ -19,11 +19,12 @@ QString weightCsvHeader();
 // holds a comma, a quote or a line break; as it stands otherwise.
 QString csvField(const QString& text);
 
-// One report as a row, without its line end: the local arrival time in ISO
-// 8601 with milliseconds (2026-12-13T14:49:17.123), net, tare and gross with
-// the report's decimals, the unit title, decimals, kind, the status bits as a
-// number and the stable and overflow bits alone (1 or 0), then the four AD
-// counts.
+// One report as a row, without its line end: the local arrival time, ISO 8601
+// date and time with milliseconds and a space between them (2026-12-13
+// 14:49:17.123: spreadsheets take it for a time, the form with "T" for text);
+// net, tare and gross with the report's decimals; the unit title, decimals,
+// kind, the status bits as a number and the stable and overflow bits alone
+// (1 or 0); then the four AD counts.
 QString weightCsvRow(const QDateTime& arrival, const WeightReport& report,
                      const QString& unitTitle);
 

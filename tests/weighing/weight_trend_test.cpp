@@ -155,17 +155,17 @@ TEST_F(WeightCsvRow, HoldsTheWholeReportWithPointDecimals) {
                                    .weightAd = 654321,
                                    .status = 0x41};
     EXPECT_EQ(kq3::weightCsvRow(arrival, report, u"公斤"_s),
-              u"2026-12-13T14:49:07.025,1234.500,0.250,1234.750,公斤,3,1,65,1,0,-12,8388607,100,"
+              u"2026-12-13 14:49:07.025,1234.500,0.250,1234.750,公斤,3,1,65,1,0,-12,8388607,100,"
               "654321"_s);
 }
 
 TEST_F(WeightCsvRow, QuotesTheUnitAndKeepsOddReportsReadable) {
     const kq3::WeightReport overflow{.net = -7.0, .kind = 127, .decimals = 0, .status = 0x02};
     EXPECT_EQ(kq3::weightCsvRow(arrival, overflow, u"kg, net"_s),
-              u"2026-12-13T14:49:07.025,-7,0,0,\"kg, net\",0,127,2,0,1,0,0,0,0"_s);
+              u"2026-12-13 14:49:07.025,-7,0,0,\"kg, net\",0,127,2,0,1,0,0,0,0"_s);
     const kq3::WeightReport damaged{.net = 1.5, .decimals = -1, .status = 0x01};
     EXPECT_EQ(kq3::weightCsvRow(arrival, damaged, u"[unit 17]"_s),
-              u"2026-12-13T14:49:07.025,1.5,0,0,[unit 17],-1,0,1,1,0,0,0,0,0"_s);
+              u"2026-12-13 14:49:07.025,1.5,0,0,[unit 17],-1,0,1,1,0,0,0,0,0"_s);
 }
 
 class CsvLogFileTest : public ::testing::Test {

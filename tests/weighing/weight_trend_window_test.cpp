@@ -172,7 +172,8 @@ TEST_F(WeightTrendTest, EachReportIsALineOnDiskAndClosingTheWindowEndsTheLog) {
     EXPECT_TRUE(lines[1].endsWith(u",1.25,0.50,1.75,公斤,2,1,1,1,0,1,2,3,4\r"_s.toUtf8()))
         << lines[1].toStdString();
     EXPECT_TRUE(
-        QDateTime::fromString(QString::fromLatin1(lines[1].left(23)), Qt::ISODateWithMs).isValid())
+        QDateTime::fromString(QString::fromLatin1(lines[1].left(23)), u"yyyy-MM-dd HH:mm:ss.zzz"_s)
+            .isValid())
         << lines[1].toStdString();
 
     trend->close();
