@@ -11,6 +11,7 @@
 #include "text/IniFile.h"
 #include "text/LanguageLoader.h"
 #include "ui_Unit1.h"
+#include "weighing/WeightTrendWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,6 +54,7 @@ TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     ui->setupUi(this);
     completeDesign();
     connectHandlers();
+    createWeightTrend();
     reports_ = kq3::ReportRegistration(this, this);
 }
 
@@ -246,8 +248,9 @@ void TForm1::applyLanguageFile() {
     if (accessCodeDialog_) {
         windows.push_back({accessCodeDialog_, u"frmInputPswd"_s});
     }
-    kq3::LanguageLoader::fromFile(startupFiles_.languageFile)
-        .load(windows, ui->cbxOpBoxCountryCode, texts_);
+    const kq3::LanguageLoader loader = kq3::LanguageLoader::fromFile(startupFiles_.languageFile);
+    loader.load(windows, ui->cbxOpBoxCountryCode, texts_);
+    weightTrend_->applyLanguage(loader);
 }
 
 void TForm1::readSettings() {

@@ -24,8 +24,10 @@ class TForm1;
 }
 namespace kq3 {
 class MemoLineDetails;
-}
+class WeightTrendWindow;
+} // namespace kq3
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -171,6 +173,9 @@ private slots:
     // --- calibration/StatusReport.cpp ---
     void BitBtn3Click(); // 读取OP盒状态: __GetOpBoxInfo
 
+    // --- weighing/WeightTrend.cpp ---
+    void actWeightTrendExecute(); // 重量趋势 (Ctrl+T, menu of Panel4 and pnl5): shows the trend
+
     // --- download/ProgrammeDownload.cpp ---
     void btn24Click(); // 下载程序: dlgOpen1, then __DownloadProgramme(file, cbb1, cbb2)
 
@@ -216,6 +221,10 @@ private:
     void checkWeightFreshness();                 // greys them once the reports are overdue
     void watchLink();                            // greys them once the library saw the link drop
 
+    // --- weighing/WeightTrend.cpp ---
+    // The trend window and the action that opens it from either weight panel.
+    void createWeightTrend();
+
     std::unique_ptr<Ui::TForm1> ui;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
     QString dlgOpen1Filter_;
@@ -237,6 +246,11 @@ private:
     kq3::WeightFreshness weightFreshness_;
     QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
     QTimer* linkWatch_ = nullptr;            // owned by the window; runs while a link is open
+
+    // The trend window, fed every weight report, and the action that opens it;
+    // both owned by the window.
+    kq3::WeightTrendWindow* weightTrend_ = nullptr;
+    QAction* actWeightTrend_ = nullptr;
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -2,8 +2,11 @@
 # Installs every Debian package the project needs to build, run and test.
 # Idempotent: apt-get skips what is already installed.
 set -eu
+# libqt6opengl6-dev: the CMake package of Qt 6 Charts needs that of Qt 6 OpenGL,
+# which qt6-charts-dev does not pull in.
 PACKAGES="build-essential cmake ninja-build pkg-config clang clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev libqt6charts6
+  libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libsodium-dev fonts-wqy-microhei"
 missing=""

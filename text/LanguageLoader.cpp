@@ -4,6 +4,7 @@
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QVariant>
@@ -77,6 +78,10 @@ void LanguageLoader::applyToWindow(const LanguageWindow& target) const {
         window->setWindowTitle(caption + QLatin1Char(' ') + QLatin1String(kVersionSuffix));
     }
     for (QObject* component : ownedComponents(window)) {
+        if (auto* action = qobject_cast<QAction*>(component)) {
+            applyToAction(action, target.section);
+            continue;
+        }
         auto* control = qobject_cast<QWidget*>(component);
         if (control == nullptr) {
             continue; // layouts, dialogs kept as plain objects and the like
@@ -111,6 +116,18 @@ void LanguageLoader::applyToControl(QWidget* control, const QString& section) co
                    file_.value(section, name + QStringLiteral(".Hint"), controlHint(control)));
 }
 
+void LanguageLoader::applyToAction(QAction* action, const QString& section) const {
+    if (action->text().isEmpty()) {
+        return;
+    }
+    const QString name = action->objectName();
+    action->setText(file_.value(section, name + QStringLiteral(".Caption"), action->text()));
+    // An action's hint defaults to its text: set it only when the file names one.
+    if (const auto hint = file_.value(section, name + QStringLiteral(".Hint"))) {
+        action->setToolTip(*hint);
+    }
+}
+
 void LanguageLoader::fillCountryCodes(QComboBox* list) const {
     const QString typed = list->currentText();
     list->clear();
@@ -129,6 +146,12 @@ void LanguageLoader::applyToTables(TextTables& tables) const {
     readRows(file_, kProtocolTitleSection, tables.protocolTitles_);
     readRows(file_, kErrorTextSection, tables.errorTexts_);
     readRows(file_, kCitySection, tables.cities_);
+}
+
+void LanguageLoader::applyToRows(const QString& section, std::span<QString> rows) const {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        rows[row] = file_.value(section, QString::number(row), rows[row]);
+    }
 }
 
 } // namespace kq3

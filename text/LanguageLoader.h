@@ -10,8 +10,10 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QWidget;
 
@@ -40,15 +42,19 @@ public:
               TextTables& tables) const;
 
     // Caption with the version suffix, then per owned component: a control's
-    // caption and hint when its current text is not empty, a radio group's items.
+    // caption and hint when its current text is not empty, a radio group's
+    // items, an action's text (and its hint when the file has one).
     void applyToWindow(const LanguageWindow& window) const;
     // Items "key=value" from the section "OpBoxCountryCode" in file order; the
     // typed text stays and no item is selected.
     void fillCountryCodes(QComboBox* list) const;
     void applyToTables(TextTables& tables) const;
+    // A table of some window's own: row i from key "i" of `section`, where present.
+    void applyToRows(const QString& section, std::span<QString> rows) const;
 
 private:
     void applyToControl(QWidget* control, const QString& section) const;
+    void applyToAction(QAction* action, const QString& section) const;
 
     IniFile file_;
 };

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 #include "weighing/ReportFormats.h"
+#include "weighing/WeightTrendWindow.h"
 
 #include <QApplication>
 
@@ -74,6 +75,10 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
             value->setText(kq3::kOverflowDashes);
         }
     }
+
+    weightTrend_->addReport(
+        {net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd, status},
+        unit);
 }
 
 void TForm1::OnTextWeightReport(const QString& stateText, const QString& headText,

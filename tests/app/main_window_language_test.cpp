@@ -4,13 +4,18 @@
 
 #include "app/RadioGroup.h"
 #include "text/ControlTexts.h"
+#include "weighing/WeightTrendWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTabWidget>
+#include <QValueAxis>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +133,27 @@ TEST_F(MainWindowTest, TheEnglishLanguageFileCoversEveryText) {
     }
     for (const QString& item : child<RadioGroup>("rg1")->items()) {
         EXPECT_TRUE(isAscii(item)) << item.toStdString();
+    }
+    for (const QAction* action : form->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(isAscii(action->text())) << action->objectName().toStdString();
+    }
+
+    // The weight trend, its own window, with the texts of its chart.
+    auto* trend = form->findChild<kq3::WeightTrendWindow*>();
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(trend->windowTitle(), u"Weight trend V1.020"_s);
+    for (QObject* component : kq3::ownedComponents(trend)) {
+        if (auto* control = qobject_cast<QWidget*>(component)) {
+            EXPECT_TRUE(isAscii(kq3::controlText(control))) << control->objectName().toStdString();
+            EXPECT_TRUE(isAscii(kq3::controlHint(control))) << control->objectName().toStdString();
+        }
+    }
+    for (const QString& text : {trend->netSeries()->name(), trend->unstableSeries()->name(),
+                                trend->timeAxis()->titleText(), trend->netAxis()->titleText()}) {
+        EXPECT_TRUE(isAscii(text)) << text.toStdString();
+    }
+    for (const QString& row : trend->texts().rows) {
+        EXPECT_TRUE(isAscii(row)) << row.toStdString();
     }
     for (int i = 0; i < child<QComboBox>("cbxOpBoxCountryCode")->count(); ++i) {
         EXPECT_TRUE(isAscii(child<QComboBox>("cbxOpBoxCountryCode")->itemText(i)));

@@ -3,6 +3,7 @@
 #include "text/LanguageLoader.h"
 #include "text/TextTables.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,18 @@ TEST_F(LanguageWindowTest, AUtf8FileWithAByteOrderMarkIsReadAsUtf8) {
     EXPECT_EQ(window.windowTitle(), u"称重 V1.020"_s);
 }
 
+TEST_F(LanguageWindowTest, AnActionTakesItsCaptionAndAHintOnlyWhenTheFileHasOne) {
+    auto* named = new QAction(u"Trend..."_s, &window);
+    named->setObjectName(u"actTrend"_s);
+    auto* other = new QAction(u"Other"_s, &window);
+    other->setObjectName(u"actOther"_s);
+    apply(u"[Win]\nactTrend.Caption=Verlauf...\nactOther.Caption=Andere\nactOther.Hint=Tipp\n"_s);
+    EXPECT_EQ(named->text(), u"Verlauf..."_s);
+    EXPECT_EQ(named->toolTip(), u"Verlauf"_s) << "the hint follows the new caption";
+    EXPECT_EQ(other->text(), u"Andere"_s);
+    EXPECT_EQ(other->toolTip(), u"Tipp"_s);
+}
+
 TEST(TextCodec, AMissingCodecIsSaidClearly) {
     EXPECT_EQ(kq3::missingCodecWarning(kq3::kGbkCodecName), std::nullopt)
         << "this toolkit converts GBK";
@@ -188,6 +202,13 @@ TEST(LanguageLoader, ReplacesTableRowsButNeverCodesOrRowCounts) {
     EXPECT_EQ(tables.cities()[78].text, u"Athens"_s);
     EXPECT_EQ(tables.cities()[78].code, 128);
     EXPECT_EQ(tables.cities()[120].text, defaults.cities()[120].text);
+}
+
+TEST(LanguageLoader, AWindowsOwnTableTakesTheRowsTheFileNames) {
+    std::array<QString, 3> rows{u"a"_s, u"b"_s, u"c"_s};
+    loaderFor(u"[Own Titles]\n1=B\n3=beyond\n[Other Titles]\n0=A\n"_s)
+        .applyToRows(u"own titles"_s, rows);
+    EXPECT_EQ(rows, (std::array<QString, 3>{u"a"_s, u"B"_s, u"c"_s}));
 }
 
 TEST(LanguageLoader, TableSectionsAreFoundOnlyByTheirOwnSpelling) {
