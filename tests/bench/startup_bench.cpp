@@ -8,7 +8,7 @@
 // (and the given language file as KQ3.LNG), with KQ3_QUIT_WHEN_IDLE=1 so it
 // ends once its window is up; no device is opened at start.
 //
-//   startup_bench [--runs 60] [--warm-up 3] [--language lang/English.LNG]
+//   startup_bench [--runs 60] [--warm-up 3] [--language lang/English.LNG] [--tool OTHER/KQ3]
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
@@ -125,10 +125,13 @@ int main(int argc, char* argv[]) {
     int runs = 60;
     int warmUp = 3;
     std::string language;
+    std::string toolPath = KQ3_PATH;
     app.add_option("--runs", runs, "runs of each program")->check(CLI::PositiveNumber);
     app.add_option("--warm-up", warmUp, "runs of each program before measuring")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--language", language, "language file for the tool (KQ3.LNG)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--tool", toolPath, "the KQ3 executable to measure, e.g. an earlier build")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
@@ -140,7 +143,7 @@ int main(int argc, char* argv[]) {
     }
     const fs::path folder = folderTemplate;
     const fs::path tool = folder / "KQ3";
-    copyInto(KQ3_PATH, tool);
+    copyInto(toolPath, tool);
     copyInto(KQ3_SHIPPED_SETTINGS, folder / "KQ3.ini");
     if (!language.empty()) {
         copyInto(language, folder / "KQ3.LNG");
