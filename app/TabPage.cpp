@@ -6,7 +6,9 @@ TabPage::TabPage(QWidget* parent) : QWidget(parent) {
     // Pages are made before the page control takes them; a font given for
     // this class is theirs from the start, so their controls are not laid out
     // again when the page joins its window.
-    setFont(QApplication::font(this));
+    if (const QFont pageFont = QApplication::font(this); pageFont != QApplication::font()) {
+        setFont(pageFont);
+    }
 }
 
 bool TabPage::measured() const {
