@@ -3,6 +3,7 @@
 #include "app/CapacityTable.h"
 #include "app/KeyPreview.h"
 #include "app/MemoLineDetails.h"
+#include "app/TabPage.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
 #include "device/HandlerGuard.h"
@@ -13,11 +14,14 @@
 #include "ui_Unit1.h"
 #include "weighing/WeightTrendWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QTabBar>
 
 #include <utility>
 
@@ -51,6 +55,12 @@ void warnWhenShown(QWidget* window, const QString& text) {
 
 TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), startupFiles_(std::move(files)) {
+    // The window's font comes first: the controls are made in it rather than
+    // laid out in the toolkit's default font and then again in this one. The
+    // pages are made before the page control takes them, so they get the font
+    // as the default of their class.
+    setFont(courierNew(13));
+    QApplication::setFont(font(), TabPage::staticMetaObject.className());
     ui->setupUi(this);
     completeDesign();
     connectHandlers();
@@ -71,7 +81,6 @@ QPlainTextEdit* TForm1::memo() const {
 // The parts of the design a .ui file cannot hold: pixel fonts, typed texts of
 // lists with no item selected, the radio group's items and the status panels.
 void TForm1::completeDesign() {
-    setFont(courierNew(13));
     for (QLabel* label : {ui->lbl3, ui->lbl4, ui->lbl5, ui->lbl6, ui->lbl7, ui->lbl8}) {
         label->setFont(courierNew(27, true));
     }
@@ -273,10 +282,17 @@ void TForm1::readSettings() {
 
 void TForm1::showOnlyFirstPage() {
     ui->pgc1->setCurrentWidget(ui->ts1);
-    for (int page = 0; page < ui->pgc1->count(); ++page) {
-        ui->pgc1->setTabVisible(page, false);
+    {
+        // Hiding the current tab makes the tab bar select the next one, and
+        // the page control would then show, and lay out, every page in turn.
+        // With the bar silent the first page stays the page control's current
+        // one throughout, as it is again at the end.
+        const QSignalBlocker quietTabs(ui->pgc1->tabBar());
+        for (int page = 0; page < ui->pgc1->count(); ++page) {
+            ui->pgc1->setTabVisible(page, false);
+        }
+        ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts1), true);
     }
-    ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts1), true);
 }
 
 // Adds the devices as items, leaving the typed text as it was.

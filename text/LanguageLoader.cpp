@@ -111,9 +111,17 @@ void LanguageLoader::applyToControl(QWidget* control, const QString& section) co
         return;
     }
     const QString name = control->objectName();
-    setControlText(control, file_.value(section, name + QStringLiteral(".Caption"), text));
-    setControlHint(control,
-                   file_.value(section, name + QStringLiteral(".Hint"), controlHint(control)));
+    // A text the file leaves as it is is not set again: an entry field would
+    // lay out its text anew for nothing.
+    const QString caption = file_.value(section, name + QStringLiteral(".Caption"), text);
+    if (caption != text) {
+        setControlText(control, caption);
+    }
+    const QString hint = controlHint(control);
+    const QString newHint = file_.value(section, name + QStringLiteral(".Hint"), hint);
+    if (newHint != hint) {
+        setControlHint(control, newHint);
+    }
 }
 
 void LanguageLoader::applyToAction(QAction* action, const QString& section) const {
