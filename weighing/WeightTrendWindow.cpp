@@ -64,7 +64,16 @@ WeightTrendWindow::WeightTrendWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     setObjectName(u"frmWeightTrend"_s);
     setWindowTitle(u"重量趋势"_s);
     clock_.start();
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setInterval(kRedrawIntervalMs);
+    connect(redrawTimer_, &QTimer::timeout, this, &WeightTrendWindow::refresh);
+}
 
+WeightTrendWindow::~WeightTrendWindow() = default;
+
+void WeightTrendWindow::build() {
+    if (chartTrend)
+        return;
     btnPause = button(u"btnPause"_s, u"暂停"_s, u"冻结图形；历史和记录文件继续记录"_s, this);
     btnResume = button(u"btnResume"_s, u"继续"_s, u"图形重新跟随最新的重量"_s, this);
     btnResume->hide();
@@ -110,15 +119,19 @@ WeightTrendWindow::WeightTrendWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(btnStopLog, &QPushButton::clicked, this, &WeightTrendWindow::btnStopLogClick);
     connect(cbxSpan, &QComboBox::activated, this, &WeightTrendWindow::cbxSpanSelect);
 
-    redrawTimer_ = new QTimer(this);
-    redrawTimer_->setInterval(kRedrawIntervalMs);
-    connect(redrawTimer_, &QTimer::timeout, this, &WeightTrendWindow::refresh);
-
+    if (language_)
+        language_->applyToWindow({this, QString::fromLatin1(WeightTrendTexts::kWindowSection)});
+    if (decimals_ >= 0)
+        netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
     applyTexts();
     redrawAt(clockSeconds());
 }
 
-WeightTrendWindow::~WeightTrendWindow() = default;
+void WeightTrendWindow::setVisible(bool visible) {
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
 
 void WeightTrendWindow::buildChart() {
     chart_ = new QChart;
@@ -158,12 +171,19 @@ void WeightTrendWindow::buildChart() {
 }
 
 void WeightTrendWindow::applyLanguage(const LanguageLoader& loader) {
-    loader.applyToWindow({this, QString::fromLatin1(WeightTrendTexts::kWindowSection)});
     loader.applyToRows(QString::fromLatin1(WeightTrendTexts::kTableSection), texts_.rows);
+    // The controls are made when the window is first shown and take their
+    // captions then.
+    language_ = loader;
+    if (!chartTrend)
+        return;
+    loader.applyToWindow({this, QString::fromLatin1(WeightTrendTexts::kWindowSection)});
     applyTexts();
 }
 
 void WeightTrendWindow::applyTexts() {
+    if (!chartTrend)
+        return;
     netSeries_->setName(texts_[TrendText::NetLegend]);
     unstableSeries_->setName(texts_[TrendText::UnstableLegend]);
     timeAxis_->setTitleText(texts_[TrendText::TimeAxis]);
@@ -196,7 +216,8 @@ void WeightTrendWindow::addReportAt(const WeightReport& report, const QString& u
         }
         if (report.decimals != decimals_) {
             decimals_ = report.decimals;
-            netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
+            if (netAxis_)
+                netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
         }
         history_.push({seconds, report.net, report.stable()});
     }
@@ -209,6 +230,7 @@ void WeightTrendWindow::addReportAt(const WeightReport& report, const QString& u
 }
 
 void WeightTrendWindow::redrawAt(double seconds) {
+    build();
     const double span = spanSeconds();
     timeAxis_->setRange(-span, 0);
     timeAxis_->setTickCount(static_cast<int>(span) / tickStep(span) + 1);
@@ -241,6 +263,7 @@ double WeightTrendWindow::spanSeconds() const {
 }
 
 void WeightTrendWindow::setPaused(bool paused) {
+    build();
     paused_ = paused;
     btnPause->setVisible(!paused);
     btnResume->setVisible(paused);
@@ -279,6 +302,7 @@ void WeightTrendWindow::btnStopLogClick() {
 }
 
 bool WeightTrendWindow::startLogging(const QString& path) {
+    build();
     if (const auto failure = log_.open(path, weightCsvHeader())) {
         showLogFailure(texts_[TrendText::OpenFailed].arg(failure->path, failure->reason));
         return false;

@@ -9,6 +9,7 @@
 // log go on. Closing the window stops the log and closes its file.
 #pragma once
 
+#include "text/LanguageLoader.h"
 #include "weighing/CsvLogFile.h"
 #include "weighing/WeightHistory.h"
 #include "weighing/WeightReport.h"
@@ -17,6 +18,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -29,8 +32,6 @@ class QTimer;
 class QValueAxis;
 
 namespace kq3 {
-
-class LanguageLoader;
 
 class WeightTrendWindow : public QWidget {
     Q_OBJECT
@@ -71,11 +72,15 @@ public:
     bool logging() const { return log_.isOpen(); }
 
     const WeightHistory& history() const { return history_; }
-    QChart* chart() const { return chart_; }
-    QLineSeries* netSeries() const { return netSeries_; }
-    QScatterSeries* unstableSeries() const { return unstableSeries_; }
-    QValueAxis* timeAxis() const { return timeAxis_; }
-    QValueAxis* netAxis() const { return netAxis_; }
+    // The chart's parts; asking for them makes the controls.
+    QChart* chart() { return build(), chart_; }
+    QLineSeries* netSeries() { return build(), netSeries_; }
+    QScatterSeries* unstableSeries() { return build(), unstableSeries_; }
+    QValueAxis* timeAxis() { return build(), timeAxis_; }
+    QValueAxis* netAxis() { return build(), netAxis_; }
+
+    // Makes the controls and the chart the first time the window is shown.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +94,9 @@ private:
     void btnStopLogClick();
     void cbxSpanSelect();
 
+    // The controls and the chart, made once, when first needed: the window is
+    // made with the main window, and a chart costs start-up time.
+    void build();
     void buildChart();
     void applyTexts();
     void showLogState();
@@ -96,6 +104,7 @@ private:
     double spanSeconds() const;
 
     WeightTrendTexts texts_;
+    std::optional<LanguageLoader> language_; // applied to the controls once made
     WeightHistory history_;
     CsvLogFile log_;
     QElapsedTimer clock_;

@@ -138,9 +138,12 @@ TEST_F(MainWindowTest, TheEnglishLanguageFileCoversEveryText) {
         EXPECT_TRUE(isAscii(action->text())) << action->objectName().toStdString();
     }
 
-    // The weight trend, its own window, with the texts of its chart.
+    // The weight trend, its own window, with the texts of its chart; its
+    // controls are made when it first opens.
     auto* trend = form->findChild<kq3::WeightTrendWindow*>();
     ASSERT_NE(trend, nullptr);
+    form->findChild<QAction*>(u"actWeightTrend"_s)->trigger();
+    ASSERT_NE(trend->findChild<QWidget*>(u"btnPause"_s), nullptr);
     EXPECT_EQ(trend->windowTitle(), u"Weight trend V1.020"_s);
     for (QObject* component : kq3::ownedComponents(trend)) {
         if (auto* control = qobject_cast<QWidget*>(component)) {

@@ -56,7 +56,9 @@ protected:
         wegrix_fake::callbacks().weight(net, 0.5, net + 0.5, kind, 2, unit, 1, 2, 3, 4, status);
     }
     void redraw() { trend->redrawAt(trend->clockSeconds()); }
+    // A control of the trend window as a user reaches it: in the shown window.
     template <class Widget> Widget* trendChild(const char* name) {
+        trend->show();
         auto* found = trend->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
