@@ -126,6 +126,7 @@ int main(int argc, char* argv[]) {
     int warmUp = 3;
     std::string language;
     std::string toolPath = KQ3_PATH;
+    std::string platform = "offscreen";
     app.add_option("--runs", runs, "runs of each program")->check(CLI::PositiveNumber);
     app.add_option("--warm-up", warmUp, "runs of each program before measuring")
         ->check(CLI::NonNegativeNumber);
@@ -133,6 +134,8 @@ int main(int argc, char* argv[]) {
         ->check(CLI::ExistingFile);
     app.add_option("--tool", toolPath, "the KQ3 executable to measure, e.g. an earlier build")
         ->check(CLI::ExistingFile);
+    app.add_option("--platform", platform,
+                   "Qt platform plugin: offscreen, or xcb to draw on the $DISPLAY");
     CLI11_PARSE(app, argc, argv);
 
     // The tool reads its files beside its executable: run a copy in a fresh folder.
@@ -149,7 +152,7 @@ int main(int argc, char* argv[]) {
         copyInto(language, folder / "KQ3.LNG");
     }
     const std::string bare = BARE_WINDOW_PATH;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     setenv("KQ3_QUIT_WHEN_IDLE", "1", 1);
 
     for (int i = 0; i < warmUp; ++i) {
@@ -170,8 +173,8 @@ int main(int argc, char* argv[]) {
     }
     fs::remove_all(folder);
 
-    std::printf("start-up to a shown, idle window, offscreen, %d runs each, medians%s\n", runs,
-                language.empty() ? "" : ", with the language file");
+    std::printf("start-up to a shown, idle window, %s, %d runs each, medians%s\n", platform.c_str(),
+                runs, language.empty() ? "" : ", with the language file");
     const Medians toolMedians = print("KQ3", toolRuns);
     const Medians bareMedians = print("bare window", bareRuns);
     std::printf("ratio        cpu %.2f  wall %.2f  (KQ3 / bare window)\n",
