@@ -177,7 +177,7 @@ QJsonObject weightObject(const WeightReading& r) {
             {"decimals", r.decimals},
             {"kind", r.kind},
             {"stable", r.stable()},
-            {"overloaded", r.overloaded()},
+            {"overloaded", r.overflow()},
             {"status", r.status},
             {"raw_ad", r.rawAd},
             {"filtered_ad", r.filteredAd},
@@ -189,9 +189,9 @@ std::string weightLine(const WeightReading& r) {
     const std::string unit = weighingUnitName(r.unitIndex);
     return isoTime(r.time) + " net " + fixed(r.net, r.decimals) + " " + unit + " tare " +
            fixed(r.tare, r.decimals) + " gross " + fixed(r.gross, r.decimals) + " " +
-           (r.overloaded() ? "overloaded"
-            : r.stable()   ? "stable"
-                           : "unstable");
+           (r.overflow() ? "overloaded"
+            : r.stable() ? "stable"
+                         : "unstable");
 }
 
 std::string csvLine(const WeightReading& r) {
@@ -628,7 +628,7 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     }
     const auto reading = lastWeight();
     const auto info = lastInfo();
-    if (!reading || !reading->stable() || reading->overloaded() || reading->weightAd == 0) {
+    if (!reading || !reading->stable() || reading->overflow() || reading->weightAd == 0) {
         return run.fail(ExitStatus::Refused, "no stable weight on the scale");
     }
     if (!info || info->gravityMicro == 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wegrix/include/wegrix.h"
+#include "weighing/WeightReport.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,22 +15,9 @@
 
 namespace kq3::cli {
 
-struct WeightReading {
+// A weight report with the time it arrived.
+struct WeightReading : kq3::WeightReport {
     std::chrono::system_clock::time_point time;
-    double net = 0;
-    double tare = 0;
-    double gross = 0;
-    std::int32_t kind = 0;
-    std::int32_t decimals = 0;
-    std::int32_t unitIndex = 0;
-    std::int32_t rawAd = 0;
-    std::int32_t filteredAd = 0;
-    std::int32_t zeroAd = 0;
-    std::int32_t weightAd = 0;
-    std::int32_t status = 0;
-
-    bool stable() const { return (status & 0x01) != 0; }
-    bool overloaded() const { return (status & 0x02) != 0; }
 };
 
 struct BoxInfo {
