@@ -8,6 +8,7 @@
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "device/ReportCallbacks.h"
+#include "proc_status.h"
 #include "sim_process.h"
 #include "wegrix/include/wegrix.h"
 
@@ -63,20 +64,7 @@ double cpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// A "VmRSS:" or "VmHWM:" figure of /proc/self/status, KiB.
-long statusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using kq3::bench::statusKiB;
 
 long residentKiB() {
     return statusKiB("VmRSS:");

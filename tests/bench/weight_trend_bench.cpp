@@ -7,6 +7,7 @@
 // Prints figures only; asserts nothing.
 //
 //   weight_trend_bench [--benchmark_filter=Hour]
+#include "proc_status.h"
 #include "weighing/CsvLogFile.h"
 #include "weighing/WeightCsv.h"
 #include "weighing/WeightTrendWindow.h"
@@ -37,20 +38,7 @@ constexpr int kReportsPerRedraw =
 constexpr long kReportsPerHour = 3600L * kReportsPerSecond;
 const QString kUnit = u"公斤"_s;
 
-// A "VmRSS:" or "VmHWM:" figure of /proc/self/status, KiB.
-long statusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
+using kq3::bench::statusKiB;
 
 // Report `i` of a scale loaded and unloaded every 20 s: a step to a new load,
 // a decaying swing (unstable) while it settles, a little noise.
@@ -74,9 +62,9 @@ kq3::WeightReport report(long i) {
 // The window as a technician has it: shown, laid out, the span chosen.
 struct ShownTrend {
     explicit ShownTrend(int spanMinutes) {
+        window.show();
         auto* span = window.findChild<QComboBox*>(u"cbxSpan"_s);
         span->setCurrentIndex(span->findData(spanMinutes));
-        window.show();
         QApplication::processEvents();
     }
     ~ShownTrend() { window.close(); }
