@@ -224,7 +224,7 @@ bool Process::writeHost(std::int64_t now) {
             return false;
         const ssize_t n = ::write(hostFd(), bytes.data(), bytes.size());
         if (n > 0) {
-            out_.consume(std::size_t(n), now);
+            out_.consume(std::size_t(n));
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -315,8 +315,8 @@ int Process::loop() {
             box_.setToday(today());
             nextDateCheck = now + 60'000'000;
         }
-        if (const auto arrived = in_.take(now); !arrived.empty())
-            frontEnd_.receive(arrived, now);
+        for (const auto& run : in_.take(now))
+            frontEnd_.receive(run.bytes, now, run.firstUs, run.lastUs);
         frontEnd_.advance(now);
         if (!frontEnd_.attached())
             out_.clear();

@@ -150,15 +150,21 @@ std::int64_t FrontEnd::nextWakeUs() const {
 // ---------------------------------------------------------------- input
 
 void FrontEnd::receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs) {
+    receive(bytes, nowUs, nowUs, nowUs);
+}
+
+void FrontEnd::receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs,
+                       std::int64_t firstByteUs, std::int64_t lastByteUs) {
     if (faults_.hanging()) {
         stats_.ignoredBytes += bytes.size();
         return;
     }
     advance(nowUs);
-    if (parser_.hasPartial() && nowUs - lastByteUs_ > kInterByteGapUs)
+    if (parser_.hasPartial() &&
+        (bytes.empty() ? nowUs : firstByteUs) - lastByteUs_ > kInterByteGapUs)
         parser_.dropPartial();
     if (!bytes.empty())
-        lastByteUs_ = nowUs;
+        lastByteUs_ = lastByteUs;
     // Byte by byte, so that a damaged frame is known the moment its last byte
     // arrives and its SEQ can still be read from the bytes just received.
     for (auto b : bytes)

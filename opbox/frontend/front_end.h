@@ -55,7 +55,13 @@ public:
     void detach();
     bool attached() const { return attached_; }
 
+    // Bytes that came off the line by nowUs, the first at firstByteUs and the
+    // last at lastByteUs (both nowUs when not given). The input gap is judged
+    // by those times, so bytes that arrived while the simulator was busy are
+    // not taken for a pause on the line.
     void receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs);
+    void receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs, std::int64_t firstByteUs,
+                 std::int64_t lastByteUs);
     // Moves the model's time on and sends any report that is due.
     void advance(std::int64_t nowUs);
     // When advance() next has something to do.

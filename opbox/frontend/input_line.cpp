@@ -16,8 +16,8 @@ void InputLine::push(std::span<const std::uint8_t> bytes, std::int64_t nowUs) {
     pending_ += bytes.size();
 }
 
-std::vector<std::uint8_t> InputLine::take(std::int64_t nowUs) {
-    std::vector<std::uint8_t> arrived;
+std::vector<ArrivedBytes> InputLine::take(std::int64_t nowUs) {
+    std::vector<ArrivedBytes> arrived;
     const double now = static_cast<double>(nowUs);
     while (!chunks_.empty()) {
         Chunk& c = chunks_.front();
@@ -28,8 +28,11 @@ std::vector<std::uint8_t> InputLine::take(std::int64_t nowUs) {
                 break;
             n = std::min(left, static_cast<std::size_t>((now - c.firstArrivalUs) / byteUs_) + 1);
         }
-        arrived.insert(arrived.end(), c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken),
-                       c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken + n));
+        const auto from = c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken);
+        arrived.push_back(
+            {{from, from + static_cast<std::ptrdiff_t>(n)},
+             static_cast<std::int64_t>(c.firstArrivalUs),
+             static_cast<std::int64_t>(c.firstArrivalUs + byteUs_ * static_cast<double>(n - 1))});
         c.taken += n;
         c.firstArrivalUs += byteUs_ * static_cast<double>(n);
         pending_ -= n;

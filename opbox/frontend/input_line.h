@@ -12,6 +12,14 @@
 
 namespace opbox {
 
+// Bytes of one hand-over that have come down the line, with when the first
+// and the last of them arrived.
+struct ArrivedBytes {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t firstUs = 0;
+    std::int64_t lastUs = 0;
+};
+
 class InputLine {
 public:
     // baud 0 = no pacing: bytes arrive as the transport hands them over.
@@ -20,8 +28,9 @@ public:
     // Bytes the transport handed over at nowUs; they start down the line when
     // the bytes before them have arrived.
     void push(std::span<const std::uint8_t> bytes, std::int64_t nowUs);
-    // Takes the bytes that have arrived by nowUs, in order.
-    std::vector<std::uint8_t> take(std::int64_t nowUs);
+    // Takes the bytes that have arrived by nowUs, in order, one run per
+    // hand-over (the bytes of a run arrived back to back).
+    std::vector<ArrivedBytes> take(std::int64_t nowUs);
     // When the next waiting byte has arrived; nullopt when none waits.
     std::optional<std::int64_t> nextArrivalUs() const;
     std::size_t pendingBytes() const { return pending_; }

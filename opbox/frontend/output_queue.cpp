@@ -5,14 +5,6 @@
 
 namespace opbox {
 
-namespace {
-
-// Bytes may be handed to the transport this far ahead of the line, so that a
-// paced line costs one write per couple of milliseconds, not one per byte.
-constexpr double kBurstUs = 2000;
-
-} // namespace
-
 void OutputQueue::setBaud(int baud) {
     baud_ = std::max(0, baud);
     byteUs_ = baud_ > 0 ? 10e6 / baud_ : 0.0;
@@ -33,33 +25,32 @@ void OutputQueue::push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs) 
     chunks_.push_back({std::move(bytes), releaseUs});
 }
 
-std::size_t OutputQueue::allowance(std::int64_t nowUs) const {
-    if (baud_ == 0)
-        return SIZE_MAX;
-    const double now = static_cast<double>(nowUs);
-    const double window = now + kBurstUs - std::max(lineFreeUs_, now);
-    if (window < byteUs_)
-        return 0;
-    return static_cast<std::size_t>(window / byteUs_);
+double OutputQueue::frontDoneUs() const {
+    const Chunk& c = chunks_.front();
+    if (c.sent > 0)
+        return c.doneUs;
+    const double start = std::max(lineFreeUs_, static_cast<double>(c.releaseUs));
+    return start + byteUs_ * static_cast<double>(c.bytes.size());
 }
 
 std::span<const std::uint8_t> OutputQueue::ready(std::int64_t nowUs) const {
-    if (chunks_.empty() || chunks_.front().releaseUs > nowUs)
+    if (chunks_.empty() || frontDoneUs() > static_cast<double>(nowUs))
         return {};
     const auto& c = chunks_.front();
-    const std::size_t n = std::min(c.bytes.size() - c.sent, allowance(nowUs));
-    return std::span(c.bytes).subspan(c.sent, n);
+    return std::span(c.bytes).subspan(c.sent);
 }
 
-void OutputQueue::consume(std::size_t n, std::int64_t nowUs) {
+void OutputQueue::consume(std::size_t n) {
     if (chunks_.empty() || n == 0)
         return;
     auto& c = chunks_.front();
+    if (c.sent == 0) {
+        c.doneUs = frontDoneUs();
+        lineFreeUs_ = c.doneUs;
+    }
     n = std::min(n, c.bytes.size() - c.sent);
     c.sent += n;
     pending_ -= n;
-    if (baud_ > 0)
-        lineFreeUs_ = std::max(lineFreeUs_, static_cast<double>(nowUs)) + byteUs_ * double(n);
     if (c.sent == c.bytes.size())
         chunks_.pop_front();
 }
@@ -67,12 +58,7 @@ void OutputQueue::consume(std::size_t n, std::int64_t nowUs) {
 std::optional<std::int64_t> OutputQueue::nextReadyUs(std::int64_t nowUs) const {
     if (chunks_.empty())
         return std::nullopt;
-    std::int64_t at = std::max(nowUs, chunks_.front().releaseUs);
-    if (baud_ > 0) {
-        const double lineAt = lineFreeUs_ + byteUs_ - kBurstUs;
-        at = std::max(at, static_cast<std::int64_t>(std::ceil(lineAt)));
-    }
-    return at;
+    return std::max(nowUs, static_cast<std::int64_t>(std::ceil(frontDoneUs())));
 }
 
 void OutputQueue::clear() {

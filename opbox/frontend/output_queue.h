@@ -3,6 +3,13 @@
 // order: a held chunk holds everything behind it, as on a real UART. Like a
 // UART's transmit buffer it is small: a message that does not fit is dropped
 // whole (and counted), so a host that floods the box costs it no memory.
+//
+// The line's timetable is fixed when a chunk reaches it, not by when the
+// simulator gets round to writing: a chunk starts when the one before it has
+// left (or at its release time) and is handed to the transport whole, once its
+// last byte has left the line. A UART, once fed, sends its bytes back to back;
+// a simulator process that the scheduler holds back for a while must not
+// split a frame with a pause a real line never has.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +38,11 @@ public:
     }
     // Queues bytes that admit() let in.
     void push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs);
-    // The bytes that may be written now (possibly none).
+    // The bytes that may be written now (possibly none): the rest of a chunk
+    // whose last byte has left the line.
     std::span<const std::uint8_t> ready(std::int64_t nowUs) const;
-    // Marks n bytes of ready() as written at nowUs.
-    void consume(std::size_t n, std::int64_t nowUs);
+    // Marks n bytes of ready() as written.
+    void consume(std::size_t n);
     // When ready() can next give bytes; nullopt when nothing waits.
     std::optional<std::int64_t> nextReadyUs(std::int64_t nowUs) const;
     std::size_t pendingBytes() const { return pending_; }
@@ -47,12 +55,14 @@ private:
         std::vector<std::uint8_t> bytes;
         std::int64_t releaseUs;
         std::size_t sent = 0;
+        double doneUs = 0; // set once the chunk has begun
     };
-    std::size_t allowance(std::int64_t nowUs) const;
+    // When the front chunk's last byte has left the line.
+    double frontDoneUs() const;
 
     int baud_ = 0;
     double byteUs_ = 0;
-    double lineFreeUs_ = 0; // when the last byte handed over has left the line
+    double lineFreeUs_ = 0; // when the last byte of the chunks begun has left the line
     std::deque<Chunk> chunks_;
     std::size_t pending_ = 0;
     std::uint64_t droppedMessages_ = 0;

@@ -58,7 +58,7 @@ protected:
     void drain() {
         for (auto bytes = out.ready(now); !bytes.empty(); bytes = out.ready(now)) {
             host.push(bytes);
-            out.consume(bytes.size(), now);
+            out.consume(bytes.size());
         }
     }
     std::vector<wire::Message> received() {
@@ -292,6 +292,20 @@ TEST_F(FrontEndTest, HalfAFrameIsDroppedAfterTheGap) {
     const auto fs = frames();
     ASSERT_EQ(fs.size(), 1u);
     EXPECT_EQ(fs[0].seq, 3);
+}
+
+TEST_F(FrontEndTest, BytesThatArrivedInTimeKeepTheirFrameHoweverLateTheyAreTaken) {
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    const Bytes whole = wire::encodeFrame(request(2, Command::Lock, pw()));
+    const std::int64_t started = now;
+    fe.receive(std::span(whole).first(5), now);
+    // The rest came down the line 1 ms later, but the simulator only got
+    // round to it 100 ms on.
+    run(100);
+    fe.receive(std::span(whole).subspan(5), now, started + 1000, started + 2000);
+    const auto fs = frames();
+    ASSERT_EQ(fs.size(), 1u);
+    EXPECT_EQ(fs[0].seq, 2);
 }
 
 TEST_F(FrontEndTest, DigitalProtocolStreamsAtTheReportRate) {
