@@ -27,16 +27,17 @@ void OutputQueue::push(std::vector<std::uint8_t> bytes, std::int64_t releaseUs) 
 
 double OutputQueue::frontDoneUs() const {
     const Chunk& c = chunks_.front();
-    if (c.sent > 0)
-        return c.doneUs;
     const double start = std::max(lineFreeUs_, static_cast<double>(c.releaseUs));
     return start + byteUs_ * static_cast<double>(c.bytes.size());
 }
 
 std::span<const std::uint8_t> OutputQueue::ready(std::int64_t nowUs) const {
-    if (chunks_.empty() || frontDoneUs() > static_cast<double>(nowUs))
+    if (chunks_.empty())
         return {};
     const auto& c = chunks_.front();
+    // A chunk the transport took in part has left the line already.
+    if (c.sent == 0 && frontDoneUs() > static_cast<double>(nowUs))
+        return {};
     return std::span(c.bytes).subspan(c.sent);
 }
 
@@ -44,10 +45,8 @@ void OutputQueue::consume(std::size_t n) {
     if (chunks_.empty() || n == 0)
         return;
     auto& c = chunks_.front();
-    if (c.sent == 0) {
-        c.doneUs = frontDoneUs();
-        lineFreeUs_ = c.doneUs;
-    }
+    if (c.sent == 0)
+        lineFreeUs_ = frontDoneUs();
     n = std::min(n, c.bytes.size() - c.sent);
     c.sent += n;
     pending_ -= n;
@@ -58,6 +57,8 @@ void OutputQueue::consume(std::size_t n) {
 std::optional<std::int64_t> OutputQueue::nextReadyUs(std::int64_t nowUs) const {
     if (chunks_.empty())
         return std::nullopt;
+    if (chunks_.front().sent > 0)
+        return nowUs;
     return std::max(nowUs, static_cast<std::int64_t>(std::ceil(frontDoneUs())));
 }
 

@@ -55,14 +55,14 @@ private:
         std::vector<std::uint8_t> bytes;
         std::int64_t releaseUs;
         std::size_t sent = 0;
-        double doneUs = 0; // set once the chunk has begun
     };
-    // When the front chunk's last byte has left the line.
+    // When the front chunk's last byte leaves the line, as long as the
+    // transport has taken none of it.
     double frontDoneUs() const;
 
     int baud_ = 0;
     double byteUs_ = 0;
-    double lineFreeUs_ = 0; // when the last byte of the chunks begun has left the line
+    double lineFreeUs_ = 0; // when the last byte of the chunks handed over left the line
     std::deque<Chunk> chunks_;
     std::size_t pending_ = 0;
     std::uint64_t droppedMessages_ = 0;
