@@ -33,6 +33,10 @@ QFont courierNew(int pixels, bool bold = false) {
     QFont font(u"Courier New"_s);
     font.setPixelSize(pixels);
     font.setBold(bold);
+    // Unhinted outlines look the same at these sizes, and hinting each new
+    // glyph (the CJK face goes through FreeType's auto-hinter) was a tenth of
+    // the start-up's work.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
