@@ -2,6 +2,8 @@
 // hidden pages, and the chord that reveals the protocol group.
 #include "app/Unit1.h"
 #include "app/uInputPswd.h"
+#include "ui_FactoryPage.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -34,18 +36,18 @@ void TForm1::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
 void TForm1::reveal(kq3::AccessCode code) {
     switch (code) {
     case kq3::AccessCode::Full:
-        for (int page = 1; page < ui->pgc1->count(); ++page)
-            ui->pgc1->setTabVisible(page, true);
-        ui->btn12->show();
-        ui->btn13->show();
-        ui->pnl2->show();
+        for (QWidget* page : {ui->ts2, ui->ts3, ui->ts4, ui->ts5})
+            showTab(page);
+        otherSettingsPage().btn12->show();
+        otherSettingsPage().btn13->show();
+        factoryPage().pnl2->show();
         break;
     case kq3::AccessCode::Factory:
-        ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts3), true);
-        ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts5), true);
+        showTab(ui->ts3);
+        showTab(ui->ts5);
         break;
     case kq3::AccessCode::Download:
-        ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts5), true);
+        showTab(ui->ts5);
         break;
     }
 }

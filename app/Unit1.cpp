@@ -11,6 +11,10 @@
 #include "text/Gbk.h"
 #include "text/IniFile.h"
 #include "text/LanguageLoader.h"
+#include "ui_DownloadPage.h"
+#include "ui_FactoryPage.h"
+#include "ui_OperationPage.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "weighing/WeightTrendWindow.h"
 
@@ -40,6 +44,21 @@ QFont courierNew(int pixels, bool bold = false) {
     return font;
 }
 
+// Typed texts are passed on as they stand; Enter must not add them as items.
+void setNoInsert(QWidget* root) {
+    for (QComboBox* list : root->findChildren<QComboBox*>()) {
+        list->setInsertPolicy(QComboBox::NoInsert);
+    }
+}
+
+using Click = std::pair<QAbstractButton*, void (TForm1::*)()>;
+
+void connectClicks(TForm1* window, std::initializer_list<Click> clicks) {
+    for (const auto& [button, handler] : clicks) {
+        QObject::connect(button, &QAbstractButton::clicked, window, handler);
+    }
+}
+
 template <std::size_t N> void fillFixedList(QComboBox* list, const std::array<QString, N>& rows) {
     list->clear();
     for (const QString& row : rows) {
@@ -47,6 +66,9 @@ template <std::size_t N> void fillFixedList(QComboBox* list, const std::array<QS
     }
     list->setCurrentIndex(0);
 }
+
+// The main window's section of the language file.
+const QString kMainWindowSection = u"Form1"_s;
 
 // Shown once the window is up, not from inside its show event.
 void warnWhenShown(QWidget* window, const QString& text) {
@@ -89,23 +111,10 @@ void TForm1::completeDesign() {
         label->setFont(courierNew(27, true));
     }
     ui->NeoNumLED->setFont(courierNew(32));
-    ui->btn29->setFont(courierNew(17, true));
-    QPalette red = ui->btn29->palette();
-    red.setColor(QPalette::ButtonText, Qt::red);
-    ui->btn29->setPalette(red);
 
-    // Typed texts are passed on as they stand; Enter must not add them as items.
-    for (QComboBox* list : findChildren<QComboBox*>()) {
-        list->setInsertPolicy(QComboBox::NoInsert);
-    }
+    setNoInsert(this);
     ui->cbb1->setCurrentIndex(-1);
     ui->cbb1->setEditText(u"COM1"_s);
-    ui->cbxOpBoxCountryCode->setCurrentIndex(-1);
-    ui->cbxOpBoxCountryCode->setEditText(u"0-标准"_s);
-
-    ui->rg1->setItems({u"校准地与使用地在同一个城市"_s, u"校准地与使用地在不同城市"_s});
-    ui->rg1->setColumns(2);
-    ui->rg1->setItemIndex(1);
 
     createStatusPanels();
     memoLineDetails_ = new kq3::MemoLineDetails(ui->mmo1);
@@ -127,66 +136,186 @@ void TForm1::createStatusPanels() {
 }
 
 void TForm1::connectHandlers() {
-    const std::pair<QAbstractButton*, void (TForm1::*)()> clicks[] = {
-        {ui->btnOpen, &TForm1::btnOpenClick},
-        {ui->Button2, &TForm1::Button2Click},
-        {ui->btn1, &TForm1::btn1Click},
-        {ui->btn2, &TForm1::btn2Click},
-        {ui->btn3, &TForm1::btn3Click},
-        {ui->btn5, &TForm1::btn5Click},
-        {ui->BitBtn5, &TForm1::BitBtn5Click},
-        {ui->btn6, &TForm1::btn6Click},
-        {ui->btn10, &TForm1::btn10Click},
-        {ui->btn7, &TForm1::btn7Click},
-        {ui->btn16, &TForm1::btn16Click},
-        {ui->btn17, &TForm1::btn17Click},
-        {ui->btn4, &TForm1::btn4Click},
-        {ui->btn29, &TForm1::btn29Click},
-        {ui->btn26, &TForm1::btn26Click},
-        {ui->btn28, &TForm1::btn28Click},
-        {ui->jzCity, &TForm1::jzCityClick},
-        {ui->jzsd, &TForm1::jzsdClick},
-        {ui->jzhbwd, &TForm1::jzhbwdClick},
-        {ui->syCity, &TForm1::syCityClick},
-        {ui->rbsydl, &TForm1::rbsydlClick},
-        {ui->sywdhb, &TForm1::sywdhbClick},
-        {ui->btn11, &TForm1::btn11Click},
-        {ui->btnSetWindLevel, &TForm1::btnSetWindLevelClick},
-        {ui->BitBtn4, &TForm1::BitBtn4Click},
-        {ui->btnJZ, &TForm1::btnJZClick},
-        {ui->btn18, &TForm1::btn18Click},
-        {ui->btn19, &TForm1::btn19Click},
-        {ui->btn20, &TForm1::btn20Click},
-        {ui->btn21, &TForm1::btn21Click},
-        {ui->BitBtn2, &TForm1::BitBtn2Click},
-        {ui->BitBtn1, &TForm1::BitBtn1Click},
-        {ui->BitBtn3, &TForm1::BitBtn3Click},
-        {ui->btn25, &TForm1::btn25Click},
-        {ui->btn27, &TForm1::btn27Click},
-        {ui->btn23, &TForm1::btn23Click},
-        {ui->btnGetOpBoxCountryCode, &TForm1::btnGetOpBoxCountryCodeClick},
-        {ui->btnSetOpBoxCountryCode, &TForm1::btnSetOpBoxCountryCodeClick},
-        {ui->btn12, &TForm1::btn12Click},
-        {ui->btn13, &TForm1::btn13Click},
-        {ui->btn22, &TForm1::btn22Click},
-        {ui->btn14, &TForm1::btn14Click},
-        {ui->btn15, &TForm1::btn15Click},
-        {ui->btn24, &TForm1::btn24Click},
-        {ui->btn9, &TForm1::btn9Click},
-        {ui->btn8, &TForm1::btn8Click},
-        {ui->btn30, &TForm1::btn30Click},
-        {ui->btndeTare, &TForm1::btndeTareClick},
-        {ui->btnClear, &TForm1::btnClearClick},
-        {ui->btn31, &TForm1::btn31Click},
-    };
-    for (const auto& [button, handler] : clicks) {
-        connect(button, &QAbstractButton::clicked, this, handler);
-    }
+    connectClicks(this, {
+                            {ui->btnOpen, &TForm1::btnOpenClick},
+                            {ui->Button2, &TForm1::Button2Click},
+                            {ui->btn1, &TForm1::btn1Click},
+                            {ui->btn2, &TForm1::btn2Click},
+                            {ui->btn3, &TForm1::btn3Click},
+                            {ui->btn5, &TForm1::btn5Click},
+                            {ui->BitBtn5, &TForm1::BitBtn5Click},
+                            {ui->btn9, &TForm1::btn9Click},
+                            {ui->btn8, &TForm1::btn8Click},
+                            {ui->btn30, &TForm1::btn30Click},
+                            {ui->btndeTare, &TForm1::btndeTareClick},
+                            {ui->btnClear, &TForm1::btnClearClick},
+                            {ui->btn31, &TForm1::btn31Click},
+                        });
     // Only the user's pick runs the handler, not a selection made by code.
     connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Select);
-    connect(ui->rg1, &RadioGroup::clicked, this, &TForm1::rg1Click);
     new kq3::KeyPreview(
         this, [this](int& key, Qt::KeyboardModifiers modifiers) { FormKeyDown(key, modifiers); });
+}
+
+// ---------------------------------------------------------------- pages made when needed
+
+Ui::OperationPage& TForm1::operationPage() {
+    if (!operationPage_) {
+        operationPage_ = std::make_unique<Ui::OperationPage>();
+        Ui::OperationPage& page = *operationPage_;
+        page.setupUi(ui->ts2);
+        page.btn29->setFont(courierNew(17, true));
+        QPalette red = page.btn29->palette();
+        red.setColor(QPalette::ButtonText, Qt::red);
+        page.btn29->setPalette(red);
+        connectClicks(this, {
+                                {page.btn6, &TForm1::btn6Click},
+                                {page.btn10, &TForm1::btn10Click},
+                                {page.btn7, &TForm1::btn7Click},
+                                {page.btn16, &TForm1::btn16Click},
+                                {page.btn17, &TForm1::btn17Click},
+                                {page.btn4, &TForm1::btn4Click},
+                                {page.btn29, &TForm1::btn29Click},
+                                {page.btn26, &TForm1::btn26Click},
+                                {page.btn28, &TForm1::btn28Click},
+                            });
+        completePage(ui->ts2);
+    }
+    return *operationPage_;
+}
+
+Ui::FactoryPage& TForm1::factoryPage() {
+    if (!factoryPage_) {
+        factoryPage_ = std::make_unique<Ui::FactoryPage>();
+        Ui::FactoryPage& page = *factoryPage_;
+        page.setupUi(ui->ts3);
+        page.rg1->setItems({u"校准地与使用地在同一个城市"_s, u"校准地与使用地在不同城市"_s});
+        page.rg1->setColumns(2);
+        page.rg1->setItemIndex(1);
+        connectClicks(this, {
+                                {page.jzCity, &TForm1::jzCityClick},
+                                {page.jzsd, &TForm1::jzsdClick},
+                                {page.jzhbwd, &TForm1::jzhbwdClick},
+                                {page.syCity, &TForm1::syCityClick},
+                                {page.rbsydl, &TForm1::rbsydlClick},
+                                {page.sywdhb, &TForm1::sywdhbClick},
+                                {page.btn11, &TForm1::btn11Click},
+                                {page.btnSetWindLevel, &TForm1::btnSetWindLevelClick},
+                                {page.BitBtn4, &TForm1::BitBtn4Click},
+                                {page.btnJZ, &TForm1::btnJZClick},
+                            });
+        connect(page.rg1, &RadioGroup::clicked, this, &TForm1::rg1Click);
+        completePage(ui->ts3);
+    }
+    return *factoryPage_;
+}
+
+Ui::OtherSettingsPage& TForm1::otherSettingsPage() {
+    if (!otherSettingsPage_) {
+        otherSettingsPage_ = std::make_unique<Ui::OtherSettingsPage>();
+        Ui::OtherSettingsPage& page = *otherSettingsPage_;
+        page.setupUi(ui->ts4);
+        page.cbxOpBoxCountryCode->setCurrentIndex(-1);
+        page.cbxOpBoxCountryCode->setEditText(u"0-标准"_s);
+        connectClicks(this, {
+                                {page.btn18, &TForm1::btn18Click},
+                                {page.btn19, &TForm1::btn19Click},
+                                {page.btn20, &TForm1::btn20Click},
+                                {page.btn21, &TForm1::btn21Click},
+                                {page.BitBtn2, &TForm1::BitBtn2Click},
+                                {page.BitBtn1, &TForm1::BitBtn1Click},
+                                {page.BitBtn3, &TForm1::BitBtn3Click},
+                                {page.btn25, &TForm1::btn25Click},
+                                {page.btn27, &TForm1::btn27Click},
+                                {page.btn23, &TForm1::btn23Click},
+                                {page.btnGetOpBoxCountryCode, &TForm1::btnGetOpBoxCountryCodeClick},
+                                {page.btnSetOpBoxCountryCode, &TForm1::btnSetOpBoxCountryCodeClick},
+                                {page.btn12, &TForm1::btn12Click},
+                                {page.btn13, &TForm1::btn13Click},
+                                {page.btn22, &TForm1::btn22Click},
+                                {page.btn14, &TForm1::btn14Click},
+                                {page.btn15, &TForm1::btn15Click},
+                            });
+        completePage(ui->ts4);
+    }
+    return *otherSettingsPage_;
+}
+
+Ui::DownloadPage& TForm1::downloadPage() {
+    if (!downloadPage_) {
+        downloadPage_ = std::make_unique<Ui::DownloadPage>();
+        Ui::DownloadPage& page = *downloadPage_;
+        page.setupUi(ui->ts5);
+        connectClicks(this, {
+                                {page.btn24, &TForm1::btn24Click},
+                            });
+        completePage(ui->ts5);
+    }
+    return *downloadPage_;
+}
+
+void TForm1::makePage(QWidget* page) {
+    if (page == ui->ts2) {
+        operationPage();
+    } else if (page == ui->ts3) {
+        factoryPage();
+    } else if (page == ui->ts4) {
+        otherSettingsPage();
+    } else if (page == ui->ts5) {
+        downloadPage();
+    }
+}
+
+void TForm1::makeAllPages() {
+    for (QWidget* page : {ui->ts2, ui->ts3, ui->ts4, ui->ts5}) {
+        makePage(page);
+    }
+}
+
+void TForm1::completePage(QWidget* page) {
+    setNoInsert(page);
+    if (!pagesStarted_) {
+        return; // the start-up does the rest for every page made by then
+    }
+    rightJustifyLabels(page);
+    language_->applyToControls(page, kMainWindowSection);
+    if (otherSettingsPage_ && page == ui->ts4) {
+        language_->fillCountryCodes(otherSettingsPage_->cbxOpBoxCountryCode);
+    }
+    startPage(page);
+}
+
+void TForm1::startPage(QWidget* page) {
+    if (page == ui->ts2) {
+        fillFixedList(operationPage_->cbb5, texts_.mainUnits());
+    } else if (page == ui->ts3) {
+        Ui::FactoryPage& sites = *factoryPage_;
+        for (const kq3::CodedText& city : texts_.cities()) {
+            sites.jzCityValue->addItem(city.text);
+            sites.syCityValue->addItem(city.text);
+        }
+        sites.jzCityValue->setCurrentIndex(0);
+        sites.syCityValue->setCurrentIndex(0);
+        sites.jzCity->show();
+        sites.jzCity->setChecked(true);
+        sites.jzCityValue->show();
+        sites.syCity->show();
+        sites.syCity->setChecked(true);
+        sites.syCityValue->show();
+    } else if (page == ui->ts4) {
+        Ui::OtherSettingsPage& settings = *otherSettingsPage_;
+        settings.cbb3->clear();
+        for (const std::int32_t grams : kq3::kCapacityGrams) {
+            settings.cbb3->addItem(kq3::capacityLabel(grams));
+        }
+        settings.cbb3->setCurrentIndex(0);
+        fillFixedList(settings.cbb4, texts_.precisionClasses());
+    }
+}
+
+void TForm1::showTab(QWidget* page) {
+    makePage(page);
+    ui->pgc1->setTabVisible(ui->pgc1->indexOf(page), true);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -201,36 +330,26 @@ void TForm1::showEvent(QShowEvent* event) {
 // filled from the final tables, and the caption is final before it becomes
 // the application title.
 void TForm1::FormShow() {
-    rightJustifyLabels();
+    rightJustifyLabels(this);
     applyLanguageFile();
-
-    ui->cbb3->clear();
-    for (const std::int32_t grams : kq3::kCapacityGrams) {
-        ui->cbb3->addItem(kq3::capacityLabel(grams));
+    // The pages made by now get their lists here, the others when they are made.
+    pagesStarted_ = true;
+    if (operationPage_) {
+        startPage(ui->ts2);
     }
-    ui->cbb3->setCurrentIndex(0);
-    fillFixedList(ui->cbb5, texts_.mainUnits());
-    fillFixedList(ui->cbb4, texts_.precisionClasses());
+    if (factoryPage_) {
+        startPage(ui->ts3);
+    }
+    if (otherSettingsPage_) {
+        startPage(ui->ts4);
+    }
     fillFixedList(ui->ComboBox1, texts_.protocolTitles());
 
     tareAllowed_ = true;
     readSettings();
     kq3::registerReportCallbacks();
 
-    for (const kq3::CodedText& city : texts_.cities()) {
-        ui->jzCityValue->addItem(city.text);
-        ui->syCityValue->addItem(city.text);
-    }
-    ui->jzCityValue->setCurrentIndex(0);
-    ui->syCityValue->setCurrentIndex(0);
-
     showOnlyFirstPage();
-    ui->jzCity->show();
-    ui->jzCity->setChecked(true);
-    ui->jzCityValue->show();
-    ui->syCity->show();
-    ui->syCity->setChecked(true);
-    ui->syCityValue->show();
 
     kq3::setApplicationTitle(windowTitle());
 
@@ -245,8 +364,8 @@ void TForm1::FormShow() {
     }
 }
 
-void TForm1::rightJustifyLabels() {
-    for (QLabel* label : findChildren<QLabel*>()) {
+void TForm1::rightJustifyLabels(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
         if (!ui->stat1->isAncestorOf(label)) {
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -257,13 +376,15 @@ void TForm1::applyLanguageFile() {
     if (const auto warning = kq3::missingCodecWarning(kq3::kGbkCodecName)) {
         warnWhenShown(this, *warning);
     }
-    std::vector<kq3::LanguageWindow> windows{{this, u"Form1"_s}};
+    std::vector<kq3::LanguageWindow> windows{{this, kMainWindowSection}};
     if (accessCodeDialog_) {
         windows.push_back({accessCodeDialog_, u"frmInputPswd"_s});
     }
-    const kq3::LanguageLoader loader = kq3::LanguageLoader::fromFile(startupFiles_.languageFile);
-    loader.load(windows, ui->cbxOpBoxCountryCode, texts_);
-    weightTrend_->applyLanguage(loader);
+    language_ = std::make_unique<kq3::LanguageLoader>(
+        kq3::LanguageLoader::fromFile(startupFiles_.languageFile));
+    language_->load(windows, otherSettingsPage_ ? otherSettingsPage_->cbxOpBoxCountryCode : nullptr,
+                    texts_);
+    weightTrend_->applyLanguage(*language_);
 }
 
 void TForm1::readSettings() {

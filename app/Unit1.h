@@ -21,8 +21,13 @@
 
 namespace Ui {
 class TForm1;
-}
+class OperationPage;
+class FactoryPage;
+class OtherSettingsPage;
+class DownloadPage;
+} // namespace Ui
 namespace kq3 {
+class LanguageLoader;
 class MemoLineDetails;
 class WeightTrendWindow;
 } // namespace kq3
@@ -57,6 +62,11 @@ public:
     // Whether the tab of ts4 "其他设置" is shown: only the full access code reveals
     // it, and while it is hidden the factory commands open factory mode themselves.
     bool ts4TabShown() const;
+
+    // Makes the controls of every page that has not been shown yet. The pages
+    // behind hidden tabs are made when first needed; a tool that looks controls
+    // up by name (a test, UI automation) calls this first.
+    void makeAllPages();
 
     // Panel `index` (0..7) of the status bar stat1.
     QLabel* statusPanel(int index) const { return statusPanels_.at(index); }
@@ -184,7 +194,21 @@ private:
     void createStatusPanels();
     void connectHandlers();
 
-    void rightJustifyLabels();
+    // The pages behind the tabs that start hidden get their controls the first
+    // time anything needs them: a handler, a report, the tab being revealed.
+    // Until then the start-up makes and lays out only the first page.
+    Ui::OperationPage& operationPage();         // ts2 操作
+    Ui::FactoryPage& factoryPage();             // ts3 工厂配制
+    Ui::OtherSettingsPage& otherSettingsPage(); // ts4 其他设置
+    Ui::DownloadPage& downloadPage();           // ts5 下载程序
+    void makePage(QWidget* page);
+    // What the design and the start-up do for a page's controls once it has them.
+    void completePage(QWidget* page);
+    // The start-up's lists and choices on a page, after the language file.
+    void startPage(QWidget* page);
+    void showTab(QWidget* page);
+
+    void rightJustifyLabels(QWidget* root);
     void applyLanguageFile();
     void readSettings(); // device password and access-code hashes from KQ3.ini
     void showOnlyFirstPage();
@@ -226,12 +250,20 @@ private:
     void createWeightTrend();
 
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::OperationPage> operationPage_;
+    std::unique_ptr<Ui::FactoryPage> factoryPage_;
+    std::unique_ptr<Ui::OtherSettingsPage> otherSettingsPage_;
+    std::unique_ptr<Ui::DownloadPage> downloadPage_;
+    // The language file as read at start-up, for the pages made later.
+    std::unique_ptr<kq3::LanguageLoader> language_;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};
     QString dlgOpen1Filter_;
 
     kq3::StartupFiles startupFiles_;
     QPointer<TfrmInputPswd> accessCodeDialog_;
     bool formShown_ = false;
+    bool pagesStarted_ =
+        false; // the start-up has given the pages made so far their texts and lists
 
     kq3::TextTables texts_;
     QString devicePassword_;

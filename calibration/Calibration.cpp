@@ -7,6 +7,8 @@
 #include "calibration/SiteControls.h"
 #include "device/HandlerGuard.h"
 #include "device/NumberParsing.h"
+#include "ui_FactoryPage.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
 
@@ -17,7 +19,7 @@ void TForm1::btn11Click() {
     kq3::runGuarded([this] {
         const QByteArray pw = passwordBytes();
         const FactoryBracket bracket(
-            ui->btn11, pw, [this] { return ts4TabShown(); },
+            factoryPage().btn11, pw, [this] { return ts4TabShown(); },
             FactoryBracket::UnlockFailure::Ignored);
         if (!bracket.isOpen()) {
             appendFailureLine(texts_.message(Message::CalibrationFailed));
@@ -25,9 +27,10 @@ void TForm1::btn11Click() {
         }
         // The usage site is sent in both site modes; the box decides what it
         // means in the same city.
-        const kq3::CalibrationSites sites = kq3::readSites(
-            kq3::calibrationSiteEntry(*ui), kq3::usageSiteEntry(*ui), texts_.cities());
-        const auto siteMode = static_cast<std::uint8_t>(ui->rg1->itemIndex());
+        const kq3::CalibrationSites sites =
+            kq3::readSites(kq3::calibrationSiteEntry(factoryPage()),
+                           kq3::usageSiteEntry(factoryPage()), texts_.cities());
+        const auto siteMode = static_cast<std::uint8_t>(factoryPage().rg1->itemIndex());
         const bool ok =
             __Adjust(siteMode, sites.calibration.cityCode, sites.calibration.gravityValue,
                      sites.usage.cityCode, sites.usage.gravityValue, pw.constData());
@@ -43,7 +46,7 @@ void TForm1::btnJZClick() {
     kq3::runGuarded([this] {
         const QByteArray pw = passwordBytes();
         const FactoryBracket bracket(
-            ui->btnJZ, pw, [this] { return ts4TabShown(); },
+            factoryPage().btnJZ, pw, [this] { return ts4TabShown(); },
             FactoryBracket::UnlockFailure::Ignored);
         const auto fail = [this] {
             appendFailureLine(texts_.message(Message::GravityCorrectionFailed));
@@ -61,8 +64,8 @@ void TForm1::btnJZClick() {
             fail();
             return;
         }
-        appendLine(ui->BitBtn3->text() + texts_.message(Message::Success));
-        const std::int32_t referenceGrams = kq3::parseInteger(ui->etJZWeight->text());
+        appendLine(otherSettingsPage().BitBtn3->text() + texts_.message(Message::Success));
+        const std::int32_t referenceGrams = kq3::parseInteger(factoryPage().etJZWeight->text());
         const double corrected = kq3::correctedGravityValue(lastStableWeightAd_, opBoxGravity_,
                                                             opBoxCapacityGrams_, referenceGrams);
         if (!kq3::isAcceptedGravityValue(corrected)) {

@@ -4,7 +4,7 @@
 // all of it undone however the command ends, so the tool never leaves the box
 // in factory mode or unlocked.
 //
-//   const kq3::FactoryBracket bracket(ui->btn11, passwordBytes(),
+//   const kq3::FactoryBracket bracket(factoryPage().btn11, passwordBytes(),
 //                                     [this] { return ts4TabShown(); },
 //                                     kq3::FactoryBracket::UnlockFailure::Ignored);
 //   if (!bracket.isOpen()) { ...failure line...; return; }

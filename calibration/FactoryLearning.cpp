@@ -6,6 +6,8 @@
 #include "calibration/ReportPause.h"
 #include "device/HandlerGuard.h"
 #include "device/NumberParsing.h"
+#include "ui_OperationPage.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
 
@@ -14,25 +16,25 @@ using kq3::ReportPause;
 
 void TForm1::btn12Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(ui->btn12, pw);
+    const ReportPause pause(otherSettingsPage().btn12, pw);
     appendResult(__ZeroStudy(pw.constData()), Message::ZeroLearnt, Message::ZeroLearningFailed);
 }
 
 void TForm1::btn13Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(ui->btn13, pw);
+    const ReportPause pause(otherSettingsPage().btn13, pw);
     appendResult(__FullWeightStudy(pw.constData()), Message::FullWeightLearnt,
                  Message::FullWeightLearningFailed);
 }
 
 void TForm1::btn22Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(ui->btn22, pw);
-    appendCaptionResult(ui->btn22, __study25weight(pw.constData()));
+    const ReportPause pause(otherSettingsPage().btn22, pw);
+    appendCaptionResult(otherSettingsPage().btn22, __study25weight(pw.constData()));
 }
 
 void TForm1::btn27Click() {
-    appendCaptionResult(ui->btn27, __LinearityStudy(passwordBytes().constData()));
+    appendCaptionResult(otherSettingsPage().btn27, __LinearityStudy(passwordBytes().constData()));
 }
 
 void TForm1::btn16Click() {
@@ -43,7 +45,7 @@ void TForm1::btn16Click() {
 void TForm1::btn17Click() {
     kq3::runGuarded([this] {
         // A typed text that is not a whole number ends the command before any call.
-        const std::int32_t value = kq3::parseInteger(ui->etse2->text());
+        const std::int32_t value = kq3::parseInteger(operationPage().etse2->text());
         appendResult(__TemperatureExpiation(value, passwordBytes().constData()),
                      Message::CompensationSwitched, Message::CompensationSwitchFailed);
     });
@@ -51,5 +53,5 @@ void TForm1::btn17Click() {
 
 void TForm1::btn25Click() {
     // The table itself arrives as a report inside the call and writes its own lines.
-    appendCaptionResult(ui->btn25, __Temperatureex(passwordBytes().constData()));
+    appendCaptionResult(otherSettingsPage().btn25, __Temperatureex(passwordBytes().constData()));
 }

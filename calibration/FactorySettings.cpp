@@ -7,6 +7,8 @@
 #include "calibration/SealRecordText.h"
 #include "device/HandlerGuard.h"
 #include "device/ListSelection.h"
+#include "ui_FactoryPage.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
 
@@ -15,37 +17,38 @@ using kq3::ReportPause;
 
 void TForm1::btn14Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(ui->btn14, pw);
+    const ReportPause pause(otherSettingsPage().btn14, pw);
     // The capacity's row of the table is sent, not its grams.
-    const std::int32_t capacityRow = ui->cbb3->currentIndex();
+    const std::int32_t capacityRow = otherSettingsPage().cbb3->currentIndex();
     appendResult(__FullWeightf(capacityRow, pw.constData()), Message::CapacitySelected,
                  Message::CapacitySelectFailed);
 }
 
 void TForm1::btn15Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(ui->btn15, pw);
-    const std::int32_t precisionRow = ui->cbb4->currentIndex();
+    const ReportPause pause(otherSettingsPage().btn15, pw);
+    const std::int32_t precisionRow = otherSettingsPage().cbb4->currentIndex();
     appendResult(__PrecisionValue(precisionRow, pw.constData()), Message::PrecisionSelected,
                  Message::PrecisionSelectFailed);
 }
 
 void TForm1::btnSetWindLevelClick() {
     // The items are "0".."3", so the index is the level.
-    appendResult(__SetWindLevel(ui->cbxWindLevel->currentIndex(), passwordBytes().constData()),
-                 Message::WindLevelSet, Message::WindLevelSetFailed);
+    appendResult(
+        __SetWindLevel(factoryPage().cbxWindLevel->currentIndex(), passwordBytes().constData()),
+        Message::WindLevelSet, Message::WindLevelSetFailed);
 }
 
 void TForm1::btnGetOpBoxCountryCodeClick() {
     // The code itself arrives as a report inside the call and writes its own line.
-    appendCaptionResult(ui->btnGetOpBoxCountryCode,
+    appendCaptionResult(otherSettingsPage().btnGetOpBoxCountryCode,
                         __GetOpBoxCountryCode(passwordBytes().constData()));
 }
 
 void TForm1::btnSetOpBoxCountryCodeClick() {
     // -1 while no item is selected, even though the box shows a text.
-    const std::int32_t country = kq3::selectedItemIndex(ui->cbxOpBoxCountryCode);
-    appendCaptionResult(ui->btnSetOpBoxCountryCode,
+    const std::int32_t country = kq3::selectedItemIndex(otherSettingsPage().cbxOpBoxCountryCode);
+    appendCaptionResult(otherSettingsPage().btnSetOpBoxCountryCode,
                         __SetOpBoxCountryCode(country, passwordBytes().constData()));
 }
 
@@ -60,23 +63,23 @@ void TForm1::btn19Click() {
 }
 
 void TForm1::BitBtn2Click() {
-    appendCaptionResult(ui->BitBtn2, __UnlockSafe(passwordBytes().constData()));
+    appendCaptionResult(otherSettingsPage().BitBtn2, __UnlockSafe(passwordBytes().constData()));
 }
 
 void TForm1::BitBtn1Click() {
-    appendCaptionResult(ui->BitBtn1, __lockSafe(passwordBytes().constData()));
+    appendCaptionResult(otherSettingsPage().BitBtn1, __lockSafe(passwordBytes().constData()));
 }
 
 void TForm1::btn20Click() {
-    appendSealResult(ui->btn20, __Getleadinfo(passwordBytes().constData()));
+    appendSealResult(otherSettingsPage().btn20, __Getleadinfo(passwordBytes().constData()));
 }
 
 void TForm1::btn21Click() {
-    appendSealResult(ui->btn21, __GetleadinfoEx(passwordBytes().constData()));
+    appendSealResult(otherSettingsPage().btn21, __GetleadinfoEx(passwordBytes().constData()));
 }
 
 void TForm1::btn23Click() {
-    appendCaptionResult(ui->btn23, __Clearparameter(passwordBytes().constData()));
+    appendCaptionResult(otherSettingsPage().btn23, __Clearparameter(passwordBytes().constData()));
 }
 
 void TForm1::BitBtn4Click() {
@@ -84,13 +87,13 @@ void TForm1::BitBtn4Click() {
         const QByteArray pw = passwordBytes();
         // Unlike the calibration, a refused unlock ends the repair too.
         const kq3::FactoryBracket bracket(
-            ui->BitBtn4, pw, [this] { return ts4TabShown(); },
+            factoryPage().BitBtn4, pw, [this] { return ts4TabShown(); },
             kq3::FactoryBracket::UnlockFailure::EndsCommand);
         if (!bracket.isOpen()) {
             appendFailureLine(texts_.message(Message::Failure)); // the word alone, no caption
             return;
         }
-        appendCaptionResult(ui->BitBtn4, __Rehab(pw.constData()));
+        appendCaptionResult(factoryPage().BitBtn4, __Rehab(pw.constData()));
     });
 }
 

@@ -2,6 +2,7 @@
 // by gravity value, or by latitude and altitude.
 #include "app/Unit1.h"
 #include "calibration/SiteControls.h"
+#include "ui_FactoryPage.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ QString selectedItemText(const QComboBox* list) {
 
 namespace kq3 {
 
-SiteEntry calibrationSiteEntry(const Ui::TForm1& ui) {
+SiteEntry calibrationSiteEntry(const Ui::FactoryPage& ui) {
     return {ui.jzsd->isChecked(),
             ui.jzsdvalue->text(),
             ui.jzhbwd->isChecked(),
@@ -56,7 +57,7 @@ SiteEntry calibrationSiteEntry(const Ui::TForm1& ui) {
             selectedItemText(ui.jzCityValue)};
 }
 
-SiteEntry usageSiteEntry(const Ui::TForm1& ui) {
+SiteEntry usageSiteEntry(const Ui::FactoryPage& ui) {
     return {ui.rbsydl->isChecked(),
             ui.syzlvalue->text(),
             ui.sywdhb->isChecked(),
@@ -71,21 +72,24 @@ SiteEntry usageSiteEntry(const Ui::TForm1& ui) {
 void TForm1::rg1Click() {
     constexpr int kSameCity = 0;
     constexpr int kDifferentCities = 1;
-    switch (ui->rg1->itemIndex()) {
+    switch (factoryPage().rg1->itemIndex()) {
     case kSameCity:
         // The usage site is greyed, not cleared: its choice is still sent.
-        enableAll({ui->syCity, ui->syCityValue, ui->rbsydl, ui->syzlvalue, ui->sywdhb,
-                   ui->sywdvalue, ui->syhbvalue},
+        enableAll({factoryPage().syCity, factoryPage().syCityValue, factoryPage().rbsydl,
+                   factoryPage().syzlvalue, factoryPage().sywdhb, factoryPage().sywdvalue,
+                   factoryPage().syhbvalue},
                   false);
-        setBoxColour({ui->sywdvalue, ui->syhbvalue}, QPalette::Button);
-        ui->GroupBox1->setEnabled(false);
+        setBoxColour({factoryPage().sywdvalue, factoryPage().syhbvalue}, QPalette::Button);
+        factoryPage().GroupBox1->setEnabled(false);
         break;
     case kDifferentCities:
-        enableAll({ui->syCity, ui->syCityValue, ui->rbsydl, ui->syzlvalue}, true);
-        setBoxColour({ui->jzwdvalue, ui->jzhbvalue}, QPalette::Base);
-        enableAll({ui->sywdhb, ui->sywdvalue, ui->syhbvalue}, true);
-        setBoxColour({ui->sywdvalue, ui->syhbvalue}, QPalette::Base);
-        enableAll({ui->grp1, ui->GroupBox1}, true);
+        enableAll({factoryPage().syCity, factoryPage().syCityValue, factoryPage().rbsydl,
+                   factoryPage().syzlvalue},
+                  true);
+        setBoxColour({factoryPage().jzwdvalue, factoryPage().jzhbvalue}, QPalette::Base);
+        enableAll({factoryPage().sywdhb, factoryPage().sywdvalue, factoryPage().syhbvalue}, true);
+        setBoxColour({factoryPage().sywdvalue, factoryPage().syhbvalue}, QPalette::Base);
+        enableAll({factoryPage().grp1, factoryPage().GroupBox1}, true);
         break;
     default:
         break;
@@ -93,25 +97,25 @@ void TForm1::rg1Click() {
 }
 
 void TForm1::jzCityClick() {
-    chooseExclusively(ui->jzCity, ui->jzsd, ui->jzhbwd);
+    chooseExclusively(factoryPage().jzCity, factoryPage().jzsd, factoryPage().jzhbwd);
 }
 
 void TForm1::jzsdClick() {
-    chooseExclusively(ui->jzsd, ui->jzCity, ui->jzhbwd);
+    chooseExclusively(factoryPage().jzsd, factoryPage().jzCity, factoryPage().jzhbwd);
 }
 
 void TForm1::jzhbwdClick() {
-    chooseExclusively(ui->jzhbwd, ui->jzCity, ui->jzsd);
+    chooseExclusively(factoryPage().jzhbwd, factoryPage().jzCity, factoryPage().jzsd);
 }
 
 void TForm1::syCityClick() {
-    chooseExclusively(ui->syCity, ui->rbsydl, ui->sywdhb);
+    chooseExclusively(factoryPage().syCity, factoryPage().rbsydl, factoryPage().sywdhb);
 }
 
 void TForm1::rbsydlClick() {
-    chooseExclusively(ui->rbsydl, ui->syCity, ui->sywdhb);
+    chooseExclusively(factoryPage().rbsydl, factoryPage().syCity, factoryPage().sywdhb);
 }
 
 void TForm1::sywdhbClick() {
-    chooseExclusively(ui->sywdhb, ui->syCity, ui->rbsydl);
+    chooseExclusively(factoryPage().sywdhb, factoryPage().syCity, factoryPage().rbsydl);
 }

@@ -4,7 +4,7 @@
 // was set before, and the button is enabled again.
 //
 //   {
-//       const kq3::ReportPause pause(ui->btn12, passwordBytes());
+//       const kq3::ReportPause pause(otherSettingsPage().btn12, passwordBytes());
 //       ...the command's call and its result line...
 //   } // rate 10, button enabled
 #pragma once

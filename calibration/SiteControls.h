@@ -5,12 +5,12 @@
 #include "calibration/GravityModel.h"
 
 namespace Ui {
-class TForm1;
+class FactoryPage;
 }
 
 namespace kq3 {
 
-SiteEntry calibrationSiteEntry(const Ui::TForm1& ui);
-SiteEntry usageSiteEntry(const Ui::TForm1& ui);
+SiteEntry calibrationSiteEntry(const Ui::FactoryPage& ui);
+SiteEntry usageSiteEntry(const Ui::FactoryPage& ui);
 
 } // namespace kq3

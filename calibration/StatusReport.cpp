@@ -4,6 +4,7 @@
 #include "app/CapacityTable.h"
 #include "app/Unit1.h"
 #include "text/Gbk.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
 
@@ -26,10 +27,11 @@ void TForm1::OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnloc
                              : u"[unit %1]"_s.arg(mainUnit);
     appendLine(texts_.message(Message::MainUnitLabel) + unit);
 
-    const bool knownScale = scaleType >= 0 && scaleType < ui->cbb3->count() &&
+    const bool knownScale = scaleType >= 0 && scaleType < otherSettingsPage().cbb3->count() &&
                             scaleType < static_cast<int>(kq3::kCapacityGrams.size());
     appendLine(texts_.message(Message::ScaleTypeLabel) +
-               (knownScale ? ui->cbb3->itemText(scaleType) : u"[scale type %1]"_s.arg(scaleType)));
+               (knownScale ? otherSettingsPage().cbb3->itemText(scaleType)
+                           : u"[scale type %1]"_s.arg(scaleType)));
     appendLine(texts_.message(Message::PrecisionLabel) + QString::number(precision));
 
     opBoxGravity_ = gravityMicro / 1e6;
@@ -53,5 +55,5 @@ void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std
 void TForm1::BitBtn3Click() {
     // The six status lines arrive inside the call, before the result line.
     const bool ok = __GetOpBoxInfo(passwordBytes().constData());
-    appendCaptionResult(ui->BitBtn3, ok);
+    appendCaptionResult(otherSettingsPage().BitBtn3, ok);
 }

@@ -6,6 +6,7 @@
 #include "download/DownloadProgress.h"
 #include "download/DownloadProgressCallback.h"
 #include "download/ProgrammeFileDialog.h"
+#include "ui_DownloadPage.h"
 #include "ui_Unit1.h"
 #include "wegrix/include/wegrix.h"
 
@@ -17,12 +18,12 @@ void TForm1::btn24Click() {
     const QString file = kq3::chooseProgrammeFile(this, kq3::toQtFileFilter(dlgOpen1Filter_));
     if (file.isEmpty())
         return;
-    ui->btn24->setEnabled(false);
+    downloadPage().btn24->setEnabled(false);
     downloading_ = true;
     kq3::runGuarded([this, &file] {
         const kq3::ScopeExit idleAgain([this] {
             downloading_ = false;
-            ui->btn24->setEnabled(true);
+            downloadPage().btn24->setEnabled(true);
         });
         const std::int32_t baud = typedBaudRate();
         const QByteArray port = typedPortName();
@@ -38,10 +39,10 @@ void TForm1::btn24Click() {
 void TForm1::OnDownloadProgress(std::int32_t current, std::int32_t total, std::int32_t state,
                                 const QString& progressText) {
     const QString text = progressText;
-    ui->pb1->setMaximum(total);
-    ui->pb1->setValue(current);
+    downloadPage().pb1->setMaximum(total);
+    downloadPage().pb1->setValue(current);
     for (const QString& line : kq3::downloadProgressLines(current, total, state, text))
-        ui->prgmemo->appendPlainText(line);
+        downloadPage().prgmemo->appendPlainText(line);
     QCoreApplication::processEvents();
 }
 

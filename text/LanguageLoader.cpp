@@ -66,7 +66,9 @@ void LanguageLoader::load(const std::vector<LanguageWindow>& windows, QComboBox*
     for (const LanguageWindow& window : windows) {
         applyToWindow(window);
     }
-    fillCountryCodes(countryCodes);
+    if (countryCodes != nullptr) {
+        fillCountryCodes(countryCodes);
+    }
     applyToTables(tables);
 }
 
@@ -77,16 +79,20 @@ void LanguageLoader::applyToWindow(const LanguageWindow& target) const {
             file_.value(target.section, QStringLiteral("Caption"), window->windowTitle());
         window->setWindowTitle(caption + QLatin1Char(' ') + QLatin1String(kVersionSuffix));
     }
-    for (QObject* component : ownedComponents(window)) {
+    applyToControls(window, target.section);
+}
+
+void LanguageLoader::applyToControls(QWidget* root, const QString& section) const {
+    for (QObject* component : ownedComponents(root)) {
         if (auto* action = qobject_cast<QAction*>(component)) {
-            applyToAction(action, target.section);
+            applyToAction(action, section);
             continue;
         }
         auto* control = qobject_cast<QWidget*>(component);
         if (control == nullptr) {
             continue; // layouts, dialogs kept as plain objects and the like
         }
-        applyToControl(control, target.section);
+        applyToControl(control, section);
         // A radio group shows its items through its "items" property.
         const QVariant items = control->property("items");
         if (items.typeId() == QMetaType::QStringList) {
@@ -97,7 +103,7 @@ void LanguageLoader::applyToWindow(const LanguageWindow& target) const {
                 }
                 const QString key =
                     control->objectName() + QStringLiteral(".Caption") + QString::number(item);
-                texts[item] = file_.value(target.section, key, texts[item]);
+                texts[item] = file_.value(section, key, texts[item]);
             }
             control->setProperty("items", texts);
         }

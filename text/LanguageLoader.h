@@ -37,7 +37,8 @@ public:
     explicit LanguageLoader(IniFile file);
     static LanguageLoader fromFile(const QString& path);
 
-    // Everything, in this order: each window, the country-code list, the tables.
+    // Everything, in this order: each window, the country-code list (when
+    // there is one yet), the tables.
     void load(const std::vector<LanguageWindow>& windows, QComboBox* countryCodes,
               TextTables& tables) const;
 
@@ -45,6 +46,9 @@ public:
     // caption and hint when its current text is not empty, a radio group's
     // items, an action's text (and its hint when the file has one).
     void applyToWindow(const LanguageWindow& window) const;
+    // The same for the controls inside `root` only, from `section`: for a part
+    // of a window that is made after the start-up.
+    void applyToControls(QWidget* root, const QString& section) const;
     // Items "key=value" from the section "OpBoxCountryCode" in file order; the
     // typed text stays and no item is selected.
     void fillCountryCodes(QComboBox* list) const;

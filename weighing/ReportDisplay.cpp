@@ -2,6 +2,7 @@
 // country reports show on the main window. The texts come from
 // weighing/ReportFormats; these handlers only write them.
 #include "app/Unit1.h"
+#include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "weighing/ReportFormats.h"
 #include "weighing/WeightTrendWindow.h"
@@ -116,8 +117,8 @@ void TForm1::OnTemperatureReport(std::int32_t compensating, std::int32_t compens
 void TForm1::OnCountryCodeReport(std::int32_t countryCode) {
     appendLine(texts_.message(Message::ReadCountry) + texts_.message(Message::Success) + u':' +
                QString::number(countryCode));
-    if (countryCode >= 0 && countryCode < ui->cbxOpBoxCountryCode->count()) {
-        ui->cbxOpBoxCountryCode->setCurrentIndex(countryCode);
+    if (countryCode >= 0 && countryCode < otherSettingsPage().cbxOpBoxCountryCode->count()) {
+        otherSettingsPage().cbxOpBoxCountryCode->setCurrentIndex(countryCode);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "device/HandlerGuard.h"
 #include "device/NumberParsing.h"
 #include "text/Gbk.h"
+#include "ui_OperationPage.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 void TForm1::btn6Click() {
     kq3::runGuarded([this] {
-        const std::int32_t rate = kq3::parseInteger(ui->etse1->text());
+        const std::int32_t rate = kq3::parseInteger(operationPage().etse1->text());
         const bool ok = __Frequency(rate, passwordBytes().constData());
         appendResult(ok, kq3::Message::RateSet, kq3::Message::RateSetFailed);
         if (ok)
@@ -41,14 +42,14 @@ void TForm1::btn9Click() {
 
 void TForm1::btn10Click() {
     kq3::runGuarded([this] {
-        const std::int32_t presetTare = kq3::parseInteger(ui->edt2->text());
+        const std::int32_t presetTare = kq3::parseInteger(operationPage().edt2->text());
         appendResult(__Taref(presetTare, passwordBytes().constData()),
                      kq3::Message::PresetTareSwitched, kq3::Message::PresetTareSwitchFailed);
     });
 }
 
 void TForm1::btn4Click() {
-    appendResult(__SetUnitValue(ui->cbb5->currentIndex(), passwordBytes().constData()),
+    appendResult(__SetUnitValue(operationPage().cbb5->currentIndex(), passwordBytes().constData()),
                  kq3::Message::UnitSet, kq3::Message::UnitSetFailed);
 }
 

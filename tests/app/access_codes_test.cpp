@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +44,8 @@ protected:
             }
         });
         answerer.start(0);
-        auto* focused = child<QWidget>("cbb1");
+        // Looked up directly: child() would make the hidden pages.
+        auto* focused = form->findChild<QWidget*>(u"cbb1"_s);
         focused->setFocus();
         QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
         QCoreApplication::processEvents(); // the answerer runs here when no prompt opened
@@ -64,7 +66,7 @@ protected:
     }
 
     QStringList shownTabs() {
-        auto* pages = child<QTabWidget>("pgc1");
+        auto* pages = form->findChild<QTabWidget*>(u"pgc1"_s);
         QStringList tabs;
         for (int i = 0; i < pages->count(); ++i) {
             if (pages->isTabVisible(i))
@@ -106,6 +108,32 @@ TEST_F(AccessCodesTest, TheFullCodeAlsoShowsTheLearningButtonsAndTheCalibrationC
     enterCode(u"MODE4826153"_s);
     for (const char* name : {"btn12", "btn13", "pnl2"})
         EXPECT_FALSE(child<QWidget>(name)->isHidden()) << name;
+}
+
+TEST_F(AccessCodesTest, ARevealedPageHasItsControlsWhichTheStartUpLeftUnmade) {
+    struct Case {
+        QString typed;
+        std::vector<const char*> made; // a control of each page the code reveals
+        std::vector<const char*> unmade;
+    } cases[] = {
+        {u"MODE4826153"_s, {"btn6", "btnJZ", "btn18", "btn24"}, {}},
+        {u"WIDE"_s, {"btnJZ", "btn24"}, {"btn6", "btn18"}},
+        {u"QXLDR7305"_s, {"btn24"}, {"btn6", "btnJZ", "btn18"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        start();
+        for (const char* name : {"btn6", "btnJZ", "btn18", "btn24"})
+            EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+        enterCode(c.typed);
+        for (const char* name : c.made) {
+            auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(button->text().isEmpty()) << name;
+        }
+        for (const char* name : c.unmade)
+            EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    }
 }
 
 TEST_F(AccessCodesTest, CodesAccumulateAndNothingHidesARevealedPage) {

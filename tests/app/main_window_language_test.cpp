@@ -9,10 +9,12 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScatterSeries>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -56,6 +58,34 @@ btnOK.Caption=Yes
 0=Xiamen
 121=Nowhere
 )"_s;
+
+// The pages behind hidden tabs get their controls when first needed: before
+// the window is shown (a handler run early) or after the start-up (a revealed
+// tab, a report). Either way the file's texts and the filled lists are there.
+TEST_F(MainWindowTest, APageMadeBeforeOrAfterTheStartUpGetsTheFilesTextsAndLists) {
+    writeLanguageFile(kLanguageFile);
+    for (const bool madeBeforeShown : {true, false}) {
+        SCOPED_TRACE(madeBeforeShown ? "made before shown" : "made after the start-up");
+        form = std::make_unique<TForm1>(files());
+        if (madeBeforeShown) {
+            form->makeAllPages();
+        }
+        form->show();
+        EXPECT_EQ(form->findChild<QWidget*>(u"btn6"_s) != nullptr, madeBeforeShown);
+        EXPECT_EQ(child<QPushButton>("btn6")->toolTip(), u"sets the report rate"_s);
+        EXPECT_EQ(child<RadioGroup>("rg1")->itemText(0), u"same city"_s);
+        EXPECT_EQ(child<QComboBox>("cbxWindLevel")->currentIndex(), 2);
+        EXPECT_EQ(child<QComboBox>("cbb5")->currentText(), u"kg"_s);
+        EXPECT_EQ(child<QComboBox>("cbb3")->count(), 21);
+        EXPECT_EQ(itemsOf(child<QComboBox>("cbxOpBoxCountryCode")),
+                  (QStringList{u"0=Standard"_s, u"5=Brazil"_s}));
+        EXPECT_EQ(child<QComboBox>("cbxOpBoxCountryCode")->currentText(), u"0-标准"_s);
+        EXPECT_EQ(child<QComboBox>("jzCityValue")->itemText(0), u"Xiamen"_s);
+        EXPECT_TRUE(child<QRadioButton>("jzCity")->isChecked());
+        EXPECT_EQ(child<QLabel>("lbl9")->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        form.reset();
+    }
+}
 
 TEST_F(MainWindowTest, TheCaptionKeyReplacesOnlyTheTextBeforeTheVersion) {
     writeLanguageFile(kLanguageFile);

@@ -35,6 +35,8 @@ ToolWithSimulator::ToolWithSimulator() {
     form = std::make_unique<TForm1>(
         kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
     form->show();
+    // The tests look the controls of every page up by name.
+    form->makeAllPages();
 }
 
 ToolWithSimulator::~ToolWithSimulator() {

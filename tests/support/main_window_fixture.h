@@ -29,7 +29,10 @@ protected:
     // Creates both windows as the program entry does and shows the main one.
     TForm1& start();
 
+    // A control of any page, by name; the pages behind hidden tabs are made
+    // first, as they would be when the tool needs them.
     template <class Widget> Widget* child(const char* name) {
+        form->makeAllPages();
         auto* found = form->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
