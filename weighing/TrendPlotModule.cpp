@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace kq3 {
@@ -13,7 +14,11 @@ QString trendPlotFolder() {
 std::variant<TrendPlot*, TrendPlotFailure> makeTrendPlot(const QString& folder, QWidget* parent) {
     // Destroying the QLibrary leaves the module loaded: only unload() would
     // unload it, and nothing calls that.
-    QLibrary module(QDir(folder).filePath(QStringLiteral(KQ3_TREND_PLOT_FILE)));
+    const QString path = QDir(folder).filePath(QStringLiteral(KQ3_TREND_PLOT_FILE));
+    // For a missing file QLibrary reports its last guess at a name, not the file.
+    if (!QFileInfo::exists(path))
+        return TrendPlotFailure{QStringLiteral("%1 does not exist").arg(path)};
+    QLibrary module(path);
     if (!module.load())
         return TrendPlotFailure{module.errorString()};
     // QLibrary gives no reason of its own for a missing symbol.

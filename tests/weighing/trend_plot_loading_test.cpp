@@ -62,7 +62,7 @@ TEST_F(TrendPlotLoadingTest, WithoutItsModuleTheTrendSaysWhyAndGoesOnRecording) 
         QString reason; // the start of the loader's reason
     };
     const Case cases[] = {
-        {"no module", [] {}, u"Cannot load library "_s + module},
+        {"no module", [] {}, module + u" does not exist"_s},
         {"not a library",
          [&] {
              QFile file(module);
