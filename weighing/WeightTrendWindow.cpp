@@ -4,20 +4,15 @@
 #include "weighing/TrendDecimation.h"
 #include "weighing/WeightCsv.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +55,8 @@ QLabel* label(const QString& name, const QString& caption, QWidget* parent) {
 
 } // namespace
 
-WeightTrendWindow::WeightTrendWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+WeightTrendWindow::WeightTrendWindow(QWidget* parent, const QString& plotFolder)
+    : QWidget(parent, Qt::Window), plotFolder_(plotFolder) {
     setObjectName(u"frmWeightTrend"_s);
     setWindowTitle(u"重量趋势"_s);
     clock_.start();
@@ -72,7 +68,7 @@ WeightTrendWindow::WeightTrendWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 WeightTrendWindow::~WeightTrendWindow() = default;
 
 void WeightTrendWindow::build() {
-    if (chartTrend)
+    if (plotArea_)
         return;
     btnPause = button(u"btnPause"_s, u"暂停"_s, u"冻结图形；历史和记录文件继续记录"_s, this);
     btnResume = button(u"btnResume"_s, u"继续"_s, u"图形重新跟随最新的重量"_s, this);
@@ -94,7 +90,7 @@ void WeightTrendWindow::build() {
     lblLog->setWordWrap(true);
     lblLog->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    buildChart();
+    buildPlot();
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(btnPause);
@@ -108,7 +104,7 @@ void WeightTrendWindow::build() {
     controls->addWidget(btnStopLog);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
-    layout->addWidget(chartTrend, 1);
+    layout->addWidget(plotArea_, 1);
     layout->addWidget(lblPaused);
     layout->addWidget(lblLog);
     resize(900, 540);
@@ -121,8 +117,8 @@ void WeightTrendWindow::build() {
 
     if (language_)
         language_->applyToWindow({this, QString::fromLatin1(WeightTrendTexts::kWindowSection)});
-    if (decimals_ >= 0)
-        netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
+    if (decimals_ >= 0 && plot_)
+        plot_->setNetDecimals(std::clamp(decimals_, 0, 6));
     applyTexts();
     redrawAt(clockSeconds());
 }
@@ -133,41 +129,22 @@ void WeightTrendWindow::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-void WeightTrendWindow::buildChart() {
-    chart_ = new QChart;
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    chart_->legend()->setAlignment(Qt::AlignTop);
-
-    netSeries_ = new QLineSeries(chart_);
-    netSeries_->setObjectName(u"netSeries"_s);
-    QPen line(QColor(0, 90, 200));
-    line.setWidthF(1.5);
-    netSeries_->setPen(line);
-
-    unstableSeries_ = new QScatterSeries(chart_);
-    unstableSeries_->setObjectName(u"unstableSeries"_s);
-    unstableSeries_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    unstableSeries_->setMarkerSize(6);
-    unstableSeries_->setColor(QColor(230, 120, 0));
-    unstableSeries_->setBorderColor(QColor(230, 120, 0));
-
-    chart_->addSeries(netSeries_);
-    chart_->addSeries(unstableSeries_);
-    timeAxis_ = new QValueAxis(chart_);
-    timeAxis_->setLabelFormat(u"%.0f"_s);
-    netAxis_ = new QValueAxis(chart_);
-    chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    chart_->addAxis(netAxis_, Qt::AlignLeft);
-    for (auto* series :
-         {static_cast<QXYSeries*>(netSeries_), static_cast<QXYSeries*>(unstableSeries_)}) {
-        series->attachAxis(timeAxis_);
-        series->attachAxis(netAxis_);
+void WeightTrendWindow::buildPlot() {
+    auto made = makeTrendPlot(plotFolder_, this);
+    if (auto* const* plot = std::get_if<TrendPlot*>(&made)) {
+        plot_ = *plot;
+        plotArea_ = plot_->widget();
+        return;
     }
-
-    chartTrend = new QChartView(chart_, this);
-    chartTrend->setObjectName(u"chartTrend"_s);
-    chartTrend->setRenderHint(QPainter::Antialiasing);
-    chartTrend->setMinimumSize(480, 260);
+    // The rest of the window works without the chart: say why it is missing.
+    plotFailure_ = std::get<TrendPlotFailure>(made).reason;
+    lblPlotFailure = label(u"lblPlotFailure"_s, QString(), this);
+    lblPlotFailure->setAlignment(Qt::AlignCenter);
+    lblPlotFailure->setWordWrap(true);
+    lblPlotFailure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblPlotFailure->setStyleSheet(u"color: #b00000;"_s);
+    lblPlotFailure->setMinimumSize(480, 260);
+    plotArea_ = lblPlotFailure;
 }
 
 void WeightTrendWindow::applyLanguage(const LanguageLoader& loader) {
@@ -175,20 +152,23 @@ void WeightTrendWindow::applyLanguage(const LanguageLoader& loader) {
     // The controls are made when the window is first shown and take their
     // captions then.
     language_ = loader;
-    if (!chartTrend)
+    if (!plotArea_)
         return;
     loader.applyToWindow({this, QString::fromLatin1(WeightTrendTexts::kWindowSection)});
     applyTexts();
 }
 
 void WeightTrendWindow::applyTexts() {
-    if (!chartTrend)
+    if (!plotArea_)
         return;
-    netSeries_->setName(texts_[TrendText::NetLegend]);
-    unstableSeries_->setName(texts_[TrendText::UnstableLegend]);
-    timeAxis_->setTitleText(texts_[TrendText::TimeAxis]);
-    netAxis_->setTitleText(unitIndex_ < 0 ? texts_[TrendText::NetLegend]
-                                          : texts_[TrendText::NetAxis].arg(unitTitle_));
+    if (plot_) {
+        plot_->setLegends(texts_[TrendText::NetLegend], texts_[TrendText::UnstableLegend]);
+        plot_->setAxisTitles(texts_[TrendText::TimeAxis],
+                             unitIndex_ < 0 ? texts_[TrendText::NetLegend]
+                                            : texts_[TrendText::NetAxis].arg(unitTitle_));
+    } else {
+        lblPlotFailure->setText(texts_[TrendText::PlotFailed].arg(plotFailure_));
+    }
     if (logging())
         showLogState();
 }
@@ -216,8 +196,8 @@ void WeightTrendWindow::addReportAt(const WeightReport& report, const QString& u
         }
         if (report.decimals != decimals_) {
             decimals_ = report.decimals;
-            if (netAxis_)
-                netAxis_->setLabelFormat(u"%.%1f"_s.arg(std::clamp(decimals_, 0, 6)));
+            if (plot_)
+                plot_->setNetDecimals(std::clamp(decimals_, 0, 6));
         }
         history_.push({seconds, report.net, report.stable()});
     }
@@ -231,24 +211,22 @@ void WeightTrendWindow::addReportAt(const WeightReport& report, const QString& u
 
 void WeightTrendWindow::redrawAt(double seconds) {
     build();
+    if (!plot_)
+        return;
     const double span = spanSeconds();
-    timeAxis_->setRange(-span, 0);
-    timeAxis_->setTickCount(static_cast<int>(span) / tickStep(span) + 1);
+    plot_->setTimeRange(-span, 0, static_cast<int>(span) / tickStep(span) + 1);
 
     // A column every two pixels: the chart strokes every segment it is given,
     // and the cost of a redraw follows the number of points.
-    const int columns =
-        std::clamp(static_cast<int>(chart_->plotArea().width()) / kPixelsPerColumn, 50, 2000);
+    const int columns = std::clamp(plot_->plotWidth() / kPixelsPerColumn, 50, 2000);
     const TrendPoints points = decimate(history_, seconds, span, columns);
-    netSeries_->replace(points.net);
-    unstableSeries_->replace(points.unstable);
+    plot_->setPoints(points.net, points.unstable);
     if (points.net.isEmpty())
         return;
     // At least one display step of room, so a steady weight is a line in the middle.
     const double step = std::pow(10.0, -std::clamp(decimals_, 0, 9));
     const double pad = std::max((points.highest - points.lowest) * 0.05, step);
-    netAxis_->setRange(points.lowest - pad, points.highest + pad);
-    netAxis_->applyNiceNumbers();
+    plot_->setNetRange(points.lowest - pad, points.highest + pad);
 }
 
 void WeightTrendWindow::refresh() {

@@ -7,10 +7,15 @@
 // points per pixel column, so a stream of 100 reports a second never queues
 // up behind the drawing. Pause freezes the picture only: the history and the
 // log go on. Closing the window stops the log and closes its file.
+//
+// The chart is drawn by the trend plot module (TrendPlotModule.h), loaded when
+// the window is first shown; when it cannot be loaded, the window says why in
+// the chart's place and the history and the log go on.
 #pragma once
 
 #include "text/LanguageLoader.h"
 #include "weighing/CsvLogFile.h"
+#include "weighing/TrendPlotModule.h"
 #include "weighing/WeightHistory.h"
 #include "weighing/WeightReport.h"
 #include "weighing/WeightTrendTexts.h"
@@ -21,15 +26,10 @@
 
 #include <optional>
 
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
-class QScatterSeries;
 class QTimer;
-class QValueAxis;
 
 namespace kq3 {
 
@@ -39,8 +39,10 @@ class WeightTrendWindow : public QWidget {
 public:
     static constexpr int kRedrawIntervalMs = 100;
 
-    // A window of its own above `parent`, hidden until shown.
-    explicit WeightTrendWindow(QWidget* parent = nullptr);
+    // A window of its own above `parent`, hidden until shown, that draws with
+    // the trend plot module in `plotFolder`.
+    explicit WeightTrendWindow(QWidget* parent = nullptr,
+                               const QString& plotFolder = trendPlotFolder());
     ~WeightTrendWindow() override;
 
     // Captions and hints from the section "frmWeightTrend", the other texts
@@ -72,12 +74,9 @@ public:
     bool logging() const { return log_.isOpen(); }
 
     const WeightHistory& history() const { return history_; }
-    // The chart's parts; asking for them makes the controls.
-    QChart* chart() { return build(), chart_; }
-    QLineSeries* netSeries() { return build(), netSeries_; }
-    QScatterSeries* unstableSeries() { return build(), unstableSeries_; }
-    QValueAxis* timeAxis() { return build(), timeAxis_; }
-    QValueAxis* netAxis() { return build(), netAxis_; }
+    // What stands where the chart is drawn: the plot's widget, or the line
+    // that says why the module could not be loaded. Asking makes the controls.
+    QWidget* plotWidget() { return build(), plotArea_; }
 
     // Makes the controls and the chart the first time the window is shown.
     void setVisible(bool visible) override;
@@ -97,7 +96,7 @@ private:
     // The controls and the chart, made once, when first needed: the window is
     // made with the main window, and a chart costs start-up time.
     void build();
-    void buildChart();
+    void buildPlot();
     void applyTexts();
     void showLogState();
     void showLogFailure(const QString& text);
@@ -112,6 +111,7 @@ private:
     int unitIndex_ = -1;
     int decimals_ = -1; // none reported yet
     QString unitTitle_;
+    QString plotFolder_;
 
     QPushButton* btnPause = nullptr;
     QPushButton* btnResume = nullptr;
@@ -122,12 +122,10 @@ private:
     QLabel* lblMinutes = nullptr;
     QLabel* lblPaused = nullptr;
     QLabel* lblLog = nullptr;
-    QChartView* chartTrend = nullptr;
-    QChart* chart_ = nullptr;
-    QLineSeries* netSeries_ = nullptr;
-    QScatterSeries* unstableSeries_ = nullptr;
-    QValueAxis* timeAxis_ = nullptr;
-    QValueAxis* netAxis_ = nullptr;
+    QWidget* plotArea_ = nullptr; // set once the controls are made
+    TrendPlot* plot_ = nullptr;   // owned by its widget; none when the module failed
+    QLabel* lblPlotFailure = nullptr;
+    QString plotFailure_; // the loader's reason
     QTimer* redrawTimer_ = nullptr;
 };
 

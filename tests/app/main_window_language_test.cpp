@@ -1,4 +1,5 @@
 #include "support/main_window_fixture.h"
+#include "support/trend_chart.h"
 
 #include "device/HandlerGuard.h"
 
@@ -181,8 +182,8 @@ TEST_F(MainWindowTest, TheEnglishLanguageFileCoversEveryText) {
             EXPECT_TRUE(isAscii(kq3::controlHint(control))) << control->objectName().toStdString();
         }
     }
-    for (const QString& text : {trend->netSeries()->name(), trend->unstableSeries()->name(),
-                                trend->timeAxis()->titleText(), trend->netAxis()->titleText()}) {
+    for (const QString& text : {netSeries(trend)->name(), unstableSeries(trend)->name(),
+                                timeAxis(trend)->titleText(), netAxis(trend)->titleText()}) {
         EXPECT_TRUE(isAscii(text)) << text.toStdString();
     }
     for (const QString& row : trend->texts().rows) {

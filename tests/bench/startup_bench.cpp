@@ -5,8 +5,9 @@
 // are printed. Prints figures only; asserts nothing.
 //
 // The tool runs from a copy in a fresh folder beside the shipped settings file
-// (and the given language file as KQ3.LNG), with KQ3_QUIT_WHEN_IDLE=1 so it
-// ends once its window is up; no device is opened at start.
+// and its trend plot module (and the given language file as KQ3.LNG), with
+// KQ3_QUIT_WHEN_IDLE=1 so it ends once its window is up; no device is opened
+// at start.
 //
 //   startup_bench [--runs 60] [--warm-up 3] [--language lang/English.LNG] [--tool OTHER/KQ3]
 #include <CLI/CLI.hpp>
@@ -148,6 +149,12 @@ int main(int argc, char* argv[]) {
     const fs::path tool = folder / "KQ3";
     copyInto(toolPath, tool);
     copyInto(KQ3_SHIPPED_SETTINGS, folder / "KQ3.ini");
+    // The trend's drawing module ships beside the tool (loaded only when a
+    // trend is shown); an earlier build may have none.
+    const fs::path trendPlot = fs::path(toolPath).parent_path() / TREND_PLOT_FILE;
+    if (fs::exists(trendPlot)) {
+        copyInto(trendPlot, folder / TREND_PLOT_FILE);
+    }
     if (!language.empty()) {
         copyInto(language, folder / "KQ3.LNG");
     }

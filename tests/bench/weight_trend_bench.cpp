@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,11 @@ kq3::WeightReport report(long i) {
 struct ShownTrend {
     explicit ShownTrend(int spanMinutes) {
         window.show();
+        // Without the plot module there is no drawing to measure.
+        if (auto* failure = qobject_cast<QLabel*>(window.plotWidget())) {
+            std::fprintf(stderr, "%s\n", qPrintable(failure->text()));
+            std::exit(1);
+        }
         auto* span = window.findChild<QComboBox*>(u"cbxSpan"_s);
         span->setCurrentIndex(span->findData(spanMinutes));
         QApplication::processEvents();

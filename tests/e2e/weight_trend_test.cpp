@@ -1,6 +1,7 @@
 // End to end: the weight trend of the real window, fed by the real library
 // from a real simulator process while a load is put on and taken off.
 #include "app/Unit1.h"
+#include "support/trend_chart.h"
 #include "tests/e2e/tool_with_simulator.h"
 #include "weighing/WeightTrendWindow.h"
 
@@ -25,7 +26,7 @@ class WeightTrendEndToEnd : public kq3::testing::ToolWithSimulator {
 protected:
     QString net() { return child<QLabel>("lbl3")->text(); }
     bool drawn(double low, double high) {
-        const QList<QPointF> points = trend->netSeries()->points();
+        const QList<QPointF> points = netSeries(trend)->points();
         return std::any_of(points.begin(), points.end(),
                            [&](const QPointF& p) { return p.y() >= low && p.y() <= high; });
     }
@@ -49,9 +50,9 @@ TEST_F(WeightTrendEndToEnd, TheTrendPlotsAChangingLoadAndLogsEveryReport) {
     EXPECT_TRUE(eventually([&] {
         return net().startsWith(u"2.75"_s) && drawn(2.7, 2.8) && drawn(1.45, 1.55);
     })) << net().toStdString();
-    EXPECT_EQ(trend->netAxis()->titleText(), u"净重 (公斤)"_s);
-    EXPECT_LE(trend->netAxis()->min(), 1.5);
-    EXPECT_GE(trend->netAxis()->max(), 2.75);
+    EXPECT_EQ(netAxis(trend)->titleText(), u"净重 (公斤)"_s);
+    EXPECT_LE(netAxis(trend)->min(), 1.5);
+    EXPECT_GE(netAxis(trend)->max(), 2.75);
 
     trend->close();
     EXPECT_FALSE(trend->logging());

@@ -1,6 +1,7 @@
 // The weight trend window against reports fired through the callbacks the main
 // window registered with the (fake) library, and the menu and key that open it.
 #include "support/main_window_fixture.h"
+#include "support/trend_chart.h"
 
 #include "wegrix/fake/wegrix_fake.h"
 #include "weighing/WeightTrendWindow.h"
@@ -114,17 +115,17 @@ TEST_F(WeightTrendTest, ReportsDrawTheNetLineWithTheUnstableOnesMarked) {
     EXPECT_EQ(child<QLabel>("lbl3")->text(), u"----"_s) << "the panel shows what it always did";
     redraw();
 
-    const std::set<double> drawn = valuesOf(trend->netSeries());
+    const std::set<double> drawn = valuesOf(netSeries(trend));
     EXPECT_TRUE(drawn.contains(1.0) && drawn.contains(3.0)) << "the extremes are drawn";
     EXPECT_TRUE(std::includes(std::set<double>{1.0, 2.0, 2.5, 3.0}.begin(),
                               std::set<double>{1.0, 2.0, 2.5, 3.0}.end(), drawn.begin(),
                               drawn.end()));
-    EXPECT_EQ(valuesOf(trend->unstableSeries()), (std::set<double>{2.0, 2.5}));
-    EXPECT_EQ(trend->netAxis()->titleText(), u"净重 (公斤)"_s);
-    EXPECT_LE(trend->netAxis()->min(), 1.0);
-    EXPECT_GE(trend->netAxis()->max(), 3.0);
-    EXPECT_EQ(trend->netSeries()->name(), u"净重"_s);
-    EXPECT_EQ(trend->unstableSeries()->name(), u"不稳定"_s);
+    EXPECT_EQ(valuesOf(unstableSeries(trend)), (std::set<double>{2.0, 2.5}));
+    EXPECT_EQ(netAxis(trend)->titleText(), u"净重 (公斤)"_s);
+    EXPECT_LE(netAxis(trend)->min(), 1.0);
+    EXPECT_GE(netAxis(trend)->max(), 3.0);
+    EXPECT_EQ(netSeries(trend)->name(), u"净重"_s);
+    EXPECT_EQ(unstableSeries(trend)->name(), u"不稳定"_s);
 
     // A diagnostic report in another unit changes nothing drawn; weights in
     // another unit start a new picture.
@@ -133,8 +134,8 @@ TEST_F(WeightTrendTest, ReportsDrawTheNetLineWithTheUnstableOnesMarked) {
     weight(4.0, 0x01, 1, 14);
     redraw();
     EXPECT_EQ(trend->history().size(), 1u);
-    EXPECT_EQ(valuesOf(trend->netSeries()), (std::set<double>{4.0}));
-    EXPECT_EQ(trend->netAxis()->titleText(), u"净重 (磅)"_s);
+    EXPECT_EQ(valuesOf(netSeries(trend)), (std::set<double>{4.0}));
+    EXPECT_EQ(netAxis(trend)->titleText(), u"净重 (磅)"_s);
 }
 
 TEST_F(WeightTrendTest, PauseFreezesThePictureWhileTheLogGoesOn) {
@@ -149,14 +150,14 @@ TEST_F(WeightTrendTest, PauseFreezesThePictureWhileTheLogGoesOn) {
 
     weight(9.0, 0x00);
     trend->refresh();
-    EXPECT_EQ(valuesOf(trend->netSeries()), (std::set<double>{1.0})) << "the picture stands";
+    EXPECT_EQ(valuesOf(netSeries(trend)), (std::set<double>{1.0})) << "the picture stands";
     EXPECT_EQ(trend->history().size(), 2u);
     EXPECT_EQ(linesOf(path).size(), 3) << "header and both reports";
     EXPECT_TRUE(trendChild<QLabel>("lblLog")->text().contains(u"已写 2 行"_s));
 
     trendChild<QPushButton>("btnResume")->click();
     EXPECT_FALSE(trend->paused());
-    EXPECT_TRUE(valuesOf(trend->netSeries()).contains(9.0));
+    EXPECT_TRUE(valuesOf(netSeries(trend)).contains(9.0));
     EXPECT_TRUE(trendChild<QLabel>("lblPaused")->isHidden());
 }
 
