@@ -4,6 +4,7 @@
 #include "app/uInputPswd.h"
 #include "ui_FactoryPage.h"
 #include "ui_OtherSettingsPage.h"
+#include "ui_ProtocolGroup.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -28,7 +29,8 @@ void TForm1::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
             reveal(*code);
     } else if (key == Qt::Key_F11) {
         key = 0;
-        ui->grpOpen->show();
+        protocolGroup(); // makes grpOpen_
+        grpOpen_->show();
     }
 }
 

@@ -15,10 +15,13 @@
 #include "ui_FactoryPage.h"
 #include "ui_OperationPage.h"
 #include "ui_OtherSettingsPage.h"
+#include "ui_ProtocolGroup.h"
 #include "ui_Unit1.h"
+#include "ui_UsbDeviceRow.h"
 #include "weighing/WeightTrendWindow.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -137,13 +140,10 @@ void TForm1::createStatusPanels() {
 
 void TForm1::connectHandlers() {
     connectClicks(this, {
-                            {ui->btnOpen, &TForm1::btnOpenClick},
-                            {ui->Button2, &TForm1::Button2Click},
                             {ui->btn1, &TForm1::btn1Click},
                             {ui->btn2, &TForm1::btn2Click},
                             {ui->btn3, &TForm1::btn3Click},
                             {ui->btn5, &TForm1::btn5Click},
-                            {ui->BitBtn5, &TForm1::BitBtn5Click},
                             {ui->btn9, &TForm1::btn9Click},
                             {ui->btn8, &TForm1::btn8Click},
                             {ui->btn30, &TForm1::btn30Click},
@@ -151,8 +151,6 @@ void TForm1::connectHandlers() {
                             {ui->btnClear, &TForm1::btnClearClick},
                             {ui->btn31, &TForm1::btn31Click},
                         });
-    // Only the user's pick runs the handler, not a selection made by code.
-    connect(ui->ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Select);
     new kq3::KeyPreview(
         this, [this](int& key, Qt::KeyboardModifiers modifiers) { FormKeyDown(key, modifiers); });
 }
@@ -254,6 +252,39 @@ Ui::DownloadPage& TForm1::downloadPage() {
     return *downloadPage_;
 }
 
+Ui::ProtocolGroup& TForm1::protocolGroup() {
+    if (!protocolGroup_) {
+        protocolGroup_ = std::make_unique<Ui::ProtocolGroup>();
+        Ui::ProtocolGroup& group = *protocolGroup_;
+        grpOpen_ = new QGroupBox(ui->ts1);
+        grpOpen_->hide();
+        group.setupUi(grpOpen_);
+        ui->protocolRow->insertWidget(0, grpOpen_);
+        connect(group.BitBtn5, &QAbstractButton::clicked, this, &TForm1::BitBtn5Click);
+        // Only the user's pick runs the handler, not a selection made by code.
+        connect(group.ComboBox1, &QComboBox::activated, this, &TForm1::ComboBox1Select);
+        completePage(grpOpen_);
+    }
+    return *protocolGroup_;
+}
+
+Ui::UsbDeviceRow& TForm1::usbDeviceRow() {
+    if (!usbDeviceRow_) {
+        usbDeviceRow_ = std::make_unique<Ui::UsbDeviceRow>();
+        Ui::UsbDeviceRow& row = *usbDeviceRow_;
+        usbControls_ = new QWidget(ui->ts1);
+        usbControls_->hide();
+        row.setupUi(usbControls_);
+        ui->ts1Layout->insertWidget(0, usbControls_);
+        connectClicks(this, {
+                                {row.btnOpen, &TForm1::btnOpenClick},
+                                {row.Button2, &TForm1::Button2Click},
+                            });
+        completePage(usbControls_);
+    }
+    return *usbDeviceRow_;
+}
+
 void TForm1::makePage(QWidget* page) {
     if (page == ui->ts2) {
         operationPage();
@@ -266,10 +297,12 @@ void TForm1::makePage(QWidget* page) {
     }
 }
 
-void TForm1::makeAllPages() {
+void TForm1::makeAllControls() {
     for (QWidget* page : {ui->ts2, ui->ts3, ui->ts4, ui->ts5}) {
         makePage(page);
     }
+    protocolGroup();
+    usbDeviceRow();
 }
 
 void TForm1::completePage(QWidget* page) {
@@ -310,6 +343,15 @@ void TForm1::startPage(QWidget* page) {
         }
         settings.cbb3->setCurrentIndex(0);
         fillFixedList(settings.cbb4, texts_.precisionClasses());
+    } else if (page == grpOpen_) {
+        fillFixedList(protocolGroup_->ComboBox1, texts_.protocolTitles());
+    } else if (page == usbControls_) {
+        addUsbDevices(usbDevices_);
+        for (QWidget* usbControl :
+             std::initializer_list<QWidget*>{usbDeviceRow_->Label3, usbDeviceRow_->cbxUsbDevs,
+                                             usbDeviceRow_->btnOpen, usbDeviceRow_->Button2}) {
+            usbControl->hide();
+        }
     }
 }
 
@@ -343,7 +385,9 @@ void TForm1::FormShow() {
     if (otherSettingsPage_) {
         startPage(ui->ts4);
     }
-    fillFixedList(ui->ComboBox1, texts_.protocolTitles());
+    if (grpOpen_ != nullptr) {
+        startPage(grpOpen_);
+    }
 
     tareAllowed_ = true;
     readSettings();
@@ -354,14 +398,12 @@ void TForm1::FormShow() {
     kq3::setApplicationTitle(windowTitle());
 
     __SetCommMode(WG_MODE_USB);
-    addUsbDevices(kq3::splitUsbDeviceList(kq3::readUsbDeviceList()));
+    usbDevices_ = kq3::splitUsbDeviceList(kq3::readUsbDeviceList());
     // The USB controls stay hidden, so the serial mode holds for the whole run.
-    __SetCommMode(WG_MODE_SERIAL);
-    for (QWidget* usbControl :
-         {static_cast<QWidget*>(ui->Label3), static_cast<QWidget*>(ui->cbxUsbDevs),
-          static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->Button2)}) {
-        usbControl->hide();
+    if (usbControls_ != nullptr) {
+        startPage(usbControls_);
     }
+    __SetCommMode(WG_MODE_SERIAL);
 }
 
 void TForm1::rightJustifyLabels(QWidget* root) {
@@ -422,10 +464,11 @@ void TForm1::showOnlyFirstPage() {
 
 // Adds the devices as items, leaving the typed text as it was.
 void TForm1::addUsbDevices(const QStringList& devices) {
-    const QString typed = ui->cbxUsbDevs->currentText();
-    ui->cbxUsbDevs->addItems(devices);
-    ui->cbxUsbDevs->setCurrentIndex(-1);
-    ui->cbxUsbDevs->setEditText(typed);
+    QComboBox* list = usbDeviceRow().cbxUsbDevs;
+    const QString typed = list->currentText();
+    list->addItems(devices);
+    list->setCurrentIndex(-1);
+    list->setEditText(typed);
 }
 
 #include "moc_Unit1.cpp"

@@ -25,6 +25,8 @@ class OperationPage;
 class FactoryPage;
 class OtherSettingsPage;
 class DownloadPage;
+class ProtocolGroup;
+class UsbDeviceRow;
 } // namespace Ui
 namespace kq3 {
 class LanguageLoader;
@@ -33,6 +35,7 @@ class WeightTrendWindow;
 } // namespace kq3
 class QAbstractButton;
 class QAction;
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -63,10 +66,11 @@ public:
     // it, and while it is hidden the factory commands open factory mode themselves.
     bool ts4TabShown() const;
 
-    // Makes the controls of every page that has not been shown yet. The pages
-    // behind hidden tabs are made when first needed; a tool that looks controls
-    // up by name (a test, UI automation) calls this first.
-    void makeAllPages();
+    // Makes every control the start-up left unmade. The pages behind hidden
+    // tabs and the hidden groups of the first page are made when first needed;
+    // a tool that looks controls up by name (a test, UI automation) calls this
+    // first.
+    void makeAllControls();
 
     // Panel `index` (0..7) of the status bar stat1.
     QLabel* statusPanel(int index) const { return statusPanels_.at(index); }
@@ -201,6 +205,10 @@ private:
     Ui::FactoryPage& factoryPage();             // ts3 工厂配制
     Ui::OtherSettingsPage& otherSettingsPage(); // ts4 其他设置
     Ui::DownloadPage& downloadPage();           // ts5 下载程序
+    // The same for the first page's protocol group (Ctrl+Alt+Shift+F11) and
+    // its USB device controls, which stay hidden for the whole run.
+    Ui::ProtocolGroup& protocolGroup();
+    Ui::UsbDeviceRow& usbDeviceRow();
     void makePage(QWidget* page);
     // What the design and the start-up do for a page's controls once it has them.
     void completePage(QWidget* page);
@@ -254,6 +262,11 @@ private:
     std::unique_ptr<Ui::FactoryPage> factoryPage_;
     std::unique_ptr<Ui::OtherSettingsPage> otherSettingsPage_;
     std::unique_ptr<Ui::DownloadPage> downloadPage_;
+    std::unique_ptr<Ui::ProtocolGroup> protocolGroup_;
+    std::unique_ptr<Ui::UsbDeviceRow> usbDeviceRow_;
+    QGroupBox* grpOpen_ = nullptr;   // the protocol group once made; owned by ts1
+    QWidget* usbControls_ = nullptr; // the USB device controls once made; owned by ts1
+    QStringList usbDevices_;         // found at start-up, for the USB list
     // The language file as read at start-up, for the pages made later.
     std::unique_ptr<kq3::LanguageLoader> language_;
     std::array<QLabel*, kStatusPanelCount> statusPanels_{};

@@ -5,7 +5,9 @@
 #include "device/HandlerGuard.h"
 #include "device/ListSelection.h"
 #include "text/Gbk.h"
+#include "ui_ProtocolGroup.h"
 #include "ui_Unit1.h"
+#include "ui_UsbDeviceRow.h"
 #include "wegrix/include/wegrix.h"
 
 using namespace Qt::StringLiterals;
@@ -47,7 +49,7 @@ void TForm1::btn5Click() {
 void TForm1::btnOpenClick() {
     kq3::runGuarded([this] {
         __SetCommMode(WG_MODE_USB);
-        __SetUsbDeviceStr(kq3::toGbk(ui->cbxUsbDevs->currentText()).constData());
+        __SetUsbDeviceStr(kq3::toGbk(usbDeviceRow().cbxUsbDevs->currentText()).constData());
         const std::int32_t baud = typedBaudRate();
         const bool ok = __Open(typedPortName().constData(), baud);
         appendResult(ok, u"USB打开成功"_s, u"USB打开失败"_s);
@@ -64,7 +66,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::BitBtn5Click() {
-    const std::int32_t protocol = kq3::selectedItemIndex(ui->ComboBox1) + 1;
+    const std::int32_t protocol = kq3::selectedItemIndex(protocolGroup().ComboBox1) + 1;
     const bool ok = __ChangeProtocol(protocol) != 0;
     if (ok) {
         // The chosen protocol becomes the box's power-on default.
@@ -92,8 +94,9 @@ void TForm1::btn29Click() {
 }
 
 void TForm1::ComboBox1Select() {
-    const bool textProtocol = ui->ComboBox1->currentIndex() < kFirstDigitalProtocolItem &&
-                              ui->ComboBox1->currentIndex() >= 0;
+    const bool textProtocol =
+        protocolGroup().ComboBox1->currentIndex() < kFirstDigitalProtocolItem &&
+        protocolGroup().ComboBox1->currentIndex() >= 0;
     ui->pnl5->setVisible(textProtocol);
     ui->Panel4->setVisible(!textProtocol);
 }

@@ -5,6 +5,7 @@
 #include "wegrix/fake/wegrix_fake.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,19 @@ TEST_F(AccessCodesTest, OnlyCtrlAltShiftWithF12OrF11Count) {
     EXPECT_TRUE(child<QWidget>("ComboBox1")->isVisible());
     EXPECT_TRUE(child<QWidget>("BitBtn5")->isVisible());
     EXPECT_EQ(shownTabs(), kFirstPageOnly);
+}
+
+TEST_F(AccessCodesTest, TheProtocolGroupIsMadeByItsChordWithItsListAndTheUsbControlsNever) {
+    start();
+    for (const char* name : {"grpOpen", "ComboBox1", "cbxUsbDevs"})
+        EXPECT_EQ(form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    press(Qt::Key_F11, kChord, [](TfrmInputPswd& prompt) { prompt.reject(); });
+    auto* protocols = form->findChild<QComboBox*>(u"ComboBox1"_s);
+    ASSERT_NE(protocols, nullptr);
+    EXPECT_TRUE(protocols->isVisible());
+    EXPECT_EQ(protocols->count(), static_cast<int>(form->texts().protocolTitles().size()));
+    EXPECT_EQ(protocols->currentIndex(), 0);
+    EXPECT_EQ(form->findChild<QWidget*>(u"cbxUsbDevs"_s), nullptr);
 }
 
 TEST_F(AccessCodesTest, OtherKeysReachTheFocusedControl) {

@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, APageMadeBeforeOrAfterTheStartUpGetsTheFilesTextsAndLists
         SCOPED_TRACE(madeBeforeShown ? "made before shown" : "made after the start-up");
         form = std::make_unique<TForm1>(files());
         if (madeBeforeShown) {
-            form->makeAllPages();
+            form->makeAllControls();
         }
         form->show();
         EXPECT_EQ(form->findChild<QWidget*>(u"btn6"_s) != nullptr, madeBeforeShown);

@@ -36,7 +36,7 @@ ToolWithSimulator::ToolWithSimulator() {
         kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
     form->show();
     // The tests look the controls of every page up by name.
-    form->makeAllPages();
+    form->makeAllControls();
 }
 
 ToolWithSimulator::~ToolWithSimulator() {

@@ -32,7 +32,7 @@ protected:
     // A control of any page, by name; the pages behind hidden tabs are made
     // first, as they would be when the tool needs them.
     template <class Widget> Widget* child(const char* name) {
-        form->makeAllPages();
+        form->makeAllControls();
         auto* found = form->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
