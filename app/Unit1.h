@@ -275,8 +275,8 @@ private:
     kq3::StartupFiles startupFiles_;
     QPointer<TfrmInputPswd> accessCodeDialog_;
     bool formShown_ = false;
-    bool pagesStarted_ =
-        false; // the start-up has given the pages made so far their texts and lists
+    // The start-up has given the pages made so far their texts and lists.
+    bool pagesStarted_ = false;
 
     kq3::TextTables texts_;
     QString devicePassword_;

@@ -94,9 +94,8 @@ void TForm1::btn29Click() {
 }
 
 void TForm1::ComboBox1Select() {
-    const bool textProtocol =
-        protocolGroup().ComboBox1->currentIndex() < kFirstDigitalProtocolItem &&
-        protocolGroup().ComboBox1->currentIndex() >= 0;
+    const int item = protocolGroup().ComboBox1->currentIndex();
+    const bool textProtocol = item < kFirstDigitalProtocolItem && item >= 0;
     ui->pnl5->setVisible(textProtocol);
     ui->Panel4->setVisible(!textProtocol);
 }
