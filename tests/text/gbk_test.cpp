@@ -28,7 +28,7 @@ TEST(Gbk, KnownTextsConvertToAndFromTheirBytes) {
     ASSERT_TRUE(kq3::gbkCodecAvailable()) << "this toolkit converts GBK";
     for (const auto& k : kKnown) {
         EXPECT_EQ(kq3::toGbk(k.text), k.bytes) << k.text.toStdString();
-        EXPECT_EQ(kq3::fromGbk(k.bytes), k.text) << k.text.toStdString();
+        EXPECT_EQ(kq3::fromGbk(QByteArrayView(k.bytes)), k.text) << k.text.toStdString();
         EXPECT_EQ(kq3::fromGbk(k.bytes.constData()), k.text) << k.text.toStdString();
         EXPECT_EQ(kq3::toGbk(k.text, GbkConversion::Codec), k.bytes) << k.text.toStdString();
         EXPECT_EQ(kq3::fromGbk(k.bytes, GbkConversion::Codec), k.text) << k.text.toStdString();
