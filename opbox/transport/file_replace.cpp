@@ -52,8 +52,7 @@ std::string randomSuffix() {
 // that exists, a symlink planted there included, is never opened but skipped.
 UniqueFd createTemporary(const fs::path& folder, const fs::path& target, std::string& name) {
     for (int tries = 0; tries < 100; ++tries) {
-        const std::string suffix =
-            temporarySuffixSource ? temporarySuffixSource() : randomSuffix();
+        const std::string suffix = temporarySuffixSource ? temporarySuffixSource() : randomSuffix();
         name = (folder / ("." + target.filename().string() + "." + suffix)).string();
         UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.valid() || errno != EEXIST)

@@ -148,8 +148,9 @@ void streamRun(int seconds, int baud, int rate) {
     if (baud > 0)
         std::printf(", wire limit %.0f/s", wireLimit);
     std::printf(")\n");
-    std::printf("  reports handled      %8.1f /s  (%ld of %ld; the rest dropped behind a newer one)\n",
-                static_cast<double>(handled) / wall, handled, arrived.load());
+    std::printf(
+        "  reports handled      %8.1f /s  (%ld of %ld; the rest dropped behind a newer one)\n",
+        static_cast<double>(handled) / wall, handled, arrived.load());
     std::printf("  reader -> labels     median %7.1f us  p99 %7.1f us  max %7.1f us  (n=%zu)\n",
                 percentile(delaysUs, 0.5), percentile(delaysUs, 0.99), percentile(delaysUs, 1.0),
                 delaysUs.size());

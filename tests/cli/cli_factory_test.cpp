@@ -48,8 +48,8 @@ protected:
     // A request is taken only once the answer before it has come, so each
     // answer comes at least `hold` after the box saw the one before; the
     // times of the asks bound when the box took each request.
-    Interrupted interruptAfter(const std::vector<std::string>& args, int signal,
-                               const char* marker, int after, std::chrono::milliseconds hold) {
+    Interrupted interruptAfter(const std::vector<std::string>& args, int signal, const char* marker,
+                               int after, std::chrono::milliseconds hold) {
         EXPECT_EQ(sim_.command("fault delay " + std::to_string(hold.count())).rfind("ok", 0), 0u);
         std::vector<std::string> all{"--port", sim_.endpoint()};
         all.insert(all.end(), args.begin(), args.end());
@@ -131,9 +131,8 @@ TEST_P(CliFactorySignal, DuringTheInnerCommandItStopsAndTheBracketCloses) {
 TEST_P(CliFactorySignal, WhileTheBracketOpensTheInnerCommandIsNotSent) {
     for (const auto hold : kHolds) {
         // The box entered factory mode and holds the answer to it.
-        const auto interrupted =
-            interruptAfter({"--factory", "learn", "zero"}, GetParam().signal, "factory_mode", 0,
-                           hold);
+        const auto interrupted = interruptAfter({"--factory", "learn", "zero"}, GetParam().signal,
+                                                "factory_mode", 0, hold);
         expectLockedOutOfFactoryModeAndStreaming();
         if (!interrupted.beforeTheAnswer) {
             continue;

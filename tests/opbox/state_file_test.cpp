@@ -63,9 +63,8 @@ class PlantedNameFirst {
 public:
     PlantedNameFirst() {
         asked_ = 0;
-        setTemporarySuffixSourceForTesting([] {
-            return std::string(asked_++ == 0 ? "PLANTD" : "FRESH1");
-        });
+        setTemporarySuffixSourceForTesting(
+            [] { return std::string(asked_++ == 0 ? "PLANTD" : "FRESH1"); });
     }
     ~PlantedNameFirst() { setTemporarySuffixSourceForTesting(nullptr); }
     int asked() const { return asked_; }

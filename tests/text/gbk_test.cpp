@@ -42,8 +42,13 @@ TEST(Gbk, WithoutTheCodecTextsFromTheBoxKeepOnlyTheirAsciiCharacters) {
     } cases[] = {
         {QByteArray("1.50\xB9\xAB\xBD\xEF"), u"1.50"_s},
         {QByteArray("\xB1\xB1\xBE\xA9 OK"), u" OK"_s},
-        {QByteArray("\x81\x40" "A"), u"A"_s}, // both bytes of the character go
-        {QByteArray("\x80" "7\xFF" "8"), u"78"_s},
+        {QByteArray("\x81\x40"
+                    "A"),
+         u"A"_s}, // both bytes of the character go
+        {QByteArray("\x80"
+                    "7\xFF"
+                    "8"),
+         u"78"_s},
         {QByteArray("V1.2\xB1"), u"V1.2"_s}, // a lead byte cut off at the end
         {QByteArray("kg"), u"kg"_s},
     };
