@@ -22,12 +22,52 @@ bool gbkCodecAvailable() {
     return available;
 }
 
-QString fromGbk(QByteArrayView bytes) {
-    if (!gbkCodecAvailable()) {
-        return QString::fromLatin1(bytes);
+namespace {
+
+GbkConversion toolkitConversion() {
+    return gbkCodecAvailable() ? GbkConversion::Codec : GbkConversion::AsciiOnly;
+}
+
+bool isLeadByte(unsigned char byte) {
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+} // namespace
+
+QString fromGbk(QByteArrayView bytes, GbkConversion conversion) {
+    if (conversion == GbkConversion::Codec) {
+        QStringDecoder decoder(kGbkCodecName);
+        return decoder.decode(bytes);
     }
-    QStringDecoder decoder(kGbkCodecName);
-    return decoder.decode(bytes);
+    // A trail byte may lie in the ASCII range (0x40..0x7E): it goes with its lead byte.
+    QString ascii;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            ascii.append(QChar(byte));
+        } else if (isLeadByte(byte)) {
+            ++i;
+        }
+    }
+    return ascii;
+}
+
+QByteArray toGbk(const QString& text, GbkConversion conversion) {
+    if (conversion == GbkConversion::Codec) {
+        QStringEncoder encoder(kGbkCodecName);
+        return encoder.encode(text);
+    }
+    QByteArray ascii;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            ascii.append(static_cast<char>(c.unicode()));
+        }
+    }
+    return ascii;
+}
+
+QString fromGbk(QByteArrayView bytes) {
+    return fromGbk(bytes, toolkitConversion());
 }
 
 QString fromGbk(const char* text) {
@@ -38,11 +78,7 @@ QString fromGbk(const char* text) {
 }
 
 QByteArray toGbk(const QString& text) {
-    if (!gbkCodecAvailable()) {
-        return text.toLatin1();
-    }
-    QStringEncoder encoder(kGbkCodecName);
-    return encoder.encode(text);
+    return toGbk(text, toolkitConversion());
 }
 
 QByteArrayView gbkPrefix(QByteArrayView bytes, qsizetype maxBytes) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <vector>
 
@@ -34,6 +35,33 @@ fs::path finalTarget(fs::path p, std::string& why) {
     return {};
 }
 
+TemporarySuffixSource temporarySuffixSource = nullptr;
+
+std::string randomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix(6, ' ');
+    for (auto& c : suffix)
+        c = kLetters[pick(random)];
+    return suffix;
+}
+
+// Creates a fresh file named after `target` in its folder. O_EXCL: a name
+// that exists, a symlink planted there included, is never opened but skipped.
+UniqueFd createTemporary(const fs::path& folder, const fs::path& target, std::string& name) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string suffix = temporarySuffixSource ? temporarySuffixSource() : randomSuffix();
+        name = (folder / ("." + target.filename().string() + "." + suffix)).string();
+        UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.valid() || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return UniqueFd();
+}
+
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
@@ -57,9 +85,8 @@ bool replaceFile(const std::string& path, std::string_view text, LinkPolicy link
             return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    // mkstemp opens with O_CREAT|O_EXCL and mode 0600.
-    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    std::string tmp;
+    UniqueFd fd = createTemporary(folder, target, tmp);
     if (!fd.valid()) {
         why = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
         return false;
@@ -78,6 +105,10 @@ bool replaceFile(const std::string& path, std::string_view text, LinkPolicy link
         return false;
     }
     return true;
+}
+
+void setTemporarySuffixSourceForTesting(TemporarySuffixSource source) {
+    temporarySuffixSource = source;
 }
 
 wire::Expected<FileText> readSmallFile(const std::string& path, std::size_t maxBytes) {

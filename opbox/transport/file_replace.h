@@ -22,6 +22,12 @@ enum class LinkPolicy {
 bool replaceFile(const std::string& path, std::string_view text, LinkPolicy links,
                  std::string& why);
 
+// The temporary file is ".NAME.XXXXXX" beside the file, the six characters
+// random. A test that must know where a replace writes names them itself;
+// nullptr restores the random ones.
+using TemporarySuffixSource = std::string (*)();
+void setTemporarySuffixSourceForTesting(TemporarySuffixSource source);
+
 // The file's bytes. A path that does not exist (a dangling link included) sets `missing`;
 // anything but a regular file (a FIFO, a device, a folder) or a file larger
 // than maxBytes is an error.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,7 +32,20 @@ void time(const char* what, int runs, const std::function<void()>& work) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: %s\n"
+                        "Times the refusal of a wrong access code, the acceptance of a right "
+                        "one\nand the making of a new hash, with the shipped hashes. Takes no "
+                        "options.\n",
+                        argv[0]);
+            return 0;
+        }
+        std::fprintf(stderr, "%s: unknown argument '%s' (see --help)\n", argv[0], argv[i]);
+        return 2;
+    }
     const kq3::AccessCodeHashes hashes =
         kq3::AccessCodeHashes::read(QStringLiteral(KQ3_SHIPPED_SETTINGS));
     std::printf("Argon2id, %llu passes over %zu MiB per hash\n", kq3::kAccessCodeHashPasses,

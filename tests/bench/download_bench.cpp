@@ -29,6 +29,7 @@ struct Run {
     int state = -1;
     int blocks = 0;
     std::string firstText;
+    std::size_t blockBytes = 0; // as the bootloader named it ("... blocks of up to N bytes")
 };
 Run run;
 
@@ -38,6 +39,9 @@ void onProgress(int32_t, int32_t, int32_t state, const char* text) {
     if (line.rfind("bootloader ready", 0) == 0) {
         run.firstBlock = now;
         run.firstText = line;
+        const auto at = line.find("of up to ");
+        if (at != std::string::npos)
+            run.blockBytes = std::stoul(line.substr(at + 9));
     } else if (line.rfind("block ", 0) == 0) {
         run.lastBlock = now;
         ++run.blocks;
@@ -73,7 +77,12 @@ void measure(int baud, std::size_t bytes, wegrix::testing::TempDir& dir) {
     const double whole = static_cast<double>(bytes) / seconds(end - start);
     const double blocks = static_cast<double>(bytes) / seconds(run.lastBlock - run.firstBlock);
     // Each block of the image, with the block size the bootloader named.
-    const std::size_t block = (bytes + run.blocks - 1) / std::max(1, run.blocks);
+    const std::size_t block = run.blockBytes;
+    if (block == 0) {
+        std::printf("%6d baud  the bootloader named no block size (%s), state %d\n", baud,
+                    run.firstText.c_str(), run.state);
+        return;
+    }
     const double framed =
         lineLimit * static_cast<double>(block) / static_cast<double>(blockExchangeBytes(block));
     std::printf("%6d baud  %7zu image bytes  %s  state %d\n", baud, bytes, run.firstText.c_str(),

@@ -36,8 +36,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TForm1* window = nullptr;
-std::atomic<long> received{0};
+std::atomic<long> arrived{0}; // reached the tool's callback on the reader thread
+long handled = 0;             // written to the window's labels; GUI thread only
 std::vector<double> delaysUs; // GUI thread only
+
+// The tool's window, counting the weight reports the hand-off gives it. A
+// report queued behind a newer one that is already shown is dropped, so fewer
+// may be handled than arrived.
+class CountingWindow final : public TForm1 {
+public:
+    using TForm1::TForm1;
+    void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
+                        std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
+                        std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
+                        std::int32_t status) override {
+        ++handled;
+        TForm1::OnWeightReport(net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd,
+                               zeroAd, weightAd, status);
+    }
+};
 
 // Forwards to the tool's own callback, then queues a marker behind it: the
 // marker runs right after the window has written the report to its labels.
@@ -45,14 +62,14 @@ void timedWeightReport(double net, double tare, double gross, std::int32_t kind,
                        std::int32_t decimals, std::int32_t unit, std::int32_t raw,
                        std::int32_t filtered, std::int32_t zero, std::int32_t weightAd,
                        std::int32_t status) {
-    const auto arrived = Clock::now();
-    ++received;
+    const auto at = Clock::now();
+    ++arrived;
     OnWeightReport(net, tare, gross, kind, decimals, unit, raw, filtered, zero, weightAd, status);
     QMetaObject::invokeMethod(
         window,
-        [arrived] {
+        [at] {
             delaysUs.push_back(
-                std::chrono::duration<double, std::micro>(Clock::now() - arrived).count());
+                std::chrono::duration<double, std::micro>(Clock::now() - at).count());
         },
         Qt::QueuedConnection);
 }
@@ -98,7 +115,7 @@ void streamRun(int seconds, int baud, int rate) {
     qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
     wegrix::testing::SimProcess sim(
         {"--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", std::to_string(baud)});
-    TForm1 form(filesIn(dir));
+    CountingWindow form(filesIn(dir));
     window = &form;
     form.show();
     __Config(5, 2000, 1, OnIgnoredReport, timedWeightReport, OnOpBoxInfoReport, OnVersionReport,
@@ -106,7 +123,8 @@ void streamRun(int seconds, int baud, int rate) {
     form.findChild<QPushButton*>(u"btn1"_s)->click();
     __Frequency(rate, "480913");
     runEventsFor(std::chrono::milliseconds(500)); // settle, then measure
-    received = 0;
+    arrived = 0;
+    handled = 0;
     delaysUs.clear();
 
     const double cpu0 = cpuSeconds();
@@ -126,10 +144,13 @@ void streamRun(int seconds, int baud, int rate) {
     const double frameBits = (6 + 45 + 2) * 10.0;
     const double wireLimit = baud > 0 ? baud / frameBits : 0;
     std::printf("stream  baud %-7d rate asked %3d/s  run %6.1f s\n", baud, rate, wall);
-    std::printf("  reports handled      %8.1f /s  (box rate %d/s", received / wall, rate);
+    std::printf("  reports arrived      %8.1f /s  (box rate %d/s", arrived / wall, rate);
     if (baud > 0)
         std::printf(", wire limit %.0f/s", wireLimit);
     std::printf(")\n");
+    std::printf(
+        "  reports handled      %8.1f /s  (%ld of %ld; the rest dropped behind a newer one)\n",
+        static_cast<double>(handled) / wall, handled, arrived.load());
     std::printf("  reader -> labels     median %7.1f us  p99 %7.1f us  max %7.1f us  (n=%zu)\n",
                 percentile(delaysUs, 0.5), percentile(delaysUs, 0.99), percentile(delaysUs, 1.0),
                 delaysUs.size());
@@ -142,9 +163,10 @@ void streamRun(int seconds, int baud, int rate) {
 // The window's hand-off alone: a thread fires reports as fast as it can.
 void floodRun(long reports) {
     QTemporaryDir dir;
-    TForm1 form(filesIn(dir));
+    CountingWindow form(filesIn(dir));
     window = &form;
     form.show();
+    handled = 0;
     auto* net = form.findChild<QLabel*>(u"lbl3"_s);
     const auto t0 = Clock::now();
     std::thread reader([reports] {
@@ -158,9 +180,10 @@ void floodRun(long reports) {
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     reader.join();
     window = nullptr;
-    std::printf("flood   %ld reports from a reader thread in %.2f s: %.0f reports/s handled, "
-                "peak %ld KiB\n",
-                reports, wall, static_cast<double>(reports) / wall, peakKiB());
+    std::printf("flood   %ld reports from a reader thread in %.2f s: %.0f reports/s arrived, "
+                "%ld handled (%.0f/s), peak %ld KiB\n",
+                reports, wall, static_cast<double>(reports) / wall, handled,
+                static_cast<double>(handled) / wall, peakKiB());
 }
 
 } // namespace

@@ -41,6 +41,11 @@ void onWeight(double, double, double, int32_t, int32_t, int32_t, int32_t, int32_
     reportArrived.notify_all();
 }
 
+long long reportsSoFar() {
+    std::lock_guard lock(reportMutex);
+    return weightReports;
+}
+
 // Waits for `count` more weight reports; false when they stop coming.
 bool awaitReports(long long count) {
     std::unique_lock lock(reportMutex);
@@ -109,15 +114,18 @@ void BM_WeightStream(benchmark::State& state) {
         state.SkipWithError("no link to the simulator");
         return;
     }
+    // One wake-up may find several reports: count what the library delivered.
+    const long long first = reportsSoFar();
     for (auto _ : state) {
         if (!awaitReports(1)) {
             state.SkipWithError("the stream stopped");
             break;
         }
     }
+    const long long arrived = reportsSoFar() - first;
     linkLabel(state, baud);
     state.counters["reports/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(arrived), benchmark::Counter::kIsRate);
     const double wireLimit = baud > 0 ? baud / (10.0 * weightReportBytes()) : 0;
     state.counters["wire_limit/s"] = wireLimit;
     state.counters["box_rate/s"] = kBoxMaxRate;

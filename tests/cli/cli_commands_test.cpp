@@ -74,11 +74,13 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
         EXPECT_EQ(run.status, c.status) << shown << "\nout: " << run.out << "\nerr: " << run.err;
         EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.inOut), std::string::npos)
             << shown << "\nout: " << run.out << "\nerr: " << run.err;
+        // No command leaves the box in factory mode, unlocked or silent; checked
+        // after each, so that a later command cannot hide an earlier one's leak.
+        const auto box = state()["box"];
+        EXPECT_FALSE(box["factory_mode"].get<bool>()) << shown;
+        EXPECT_FALSE(box["soft_unlocked"].get<bool>()) << shown;
+        EXPECT_EQ(box["rate"].get<int>(), 10) << shown;
     }
-    // Factory commands never leave the box in factory mode or unlocked.
-    const auto box = state()["box"];
-    EXPECT_FALSE(box["factory_mode"].get<bool>());
-    EXPECT_FALSE(box["soft_unlocked"].get<bool>());
 }
 
 TEST_F(CliCommands, HelpListsTheCommands) {
@@ -155,16 +157,31 @@ TEST_F(CliCommands, JsonResultsParseBack) {
     EXPECT_EQ(failure["result_code"], 3);
 }
 
-TEST_F(CliCommands, GravityCorrectionUsesTheWindowsFormula) {
+TEST_F(CliCommands, GravityCorrectionMakesTheBoxReadTheReferenceWeight) {
+    // Calibrated where gravity is that of city 0, the box stands where it is
+    // 9.81 m/s2, and 10 kg read heavy.
+    ASSERT_EQ(sim_.command("gravity 9810000"), "ok gravity 9810000");
     settleAt(10000);
+    const double misread = state()["reading"]["gross_g"].get<double>();
+    ASSERT_GT(misread - 10000, 15) << misread;
+
     const Finished run = cli({"--json", "--factory", "correct-gravity", "--reference", "10000"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto result = nlohmann::json::parse(run.out);
-    const double expected =
-        std::nearbyint(1e6 * result["weight_ad"].get<int>() *
-                       (result["box_gravity_micro"].get<int>() / 1e6) * 30000 / (10000.0 * 30000));
-    EXPECT_EQ(result["gravity_micro"].get<int>(), static_cast<int>(expected));
-    EXPECT_EQ(state()["nonvolatile"]["usage_gravity"].get<int>(), static_cast<int>(expected));
+    const auto usage = state()["nonvolatile"]["usage_gravity"].get<int>();
+    EXPECT_EQ(result["gravity_micro"].get<int>(), usage);
+    EXPECT_NEAR(usage, 9810000, 1000) << "the box now knows the site's gravity";
+
+    // The same 10 kg now read 10 kg (the reading unrounded, within 2 g).
+    double reads = 0;
+    for (int asked = 0; asked < 100000; ++asked) {
+        const auto reading = state()["reading"];
+        reads = reading["gross_g"].get<double>();
+        if (reading["stable"].get<bool>() && std::abs(reads - 10000) <= 2) {
+            break;
+        }
+    }
+    EXPECT_NEAR(reads, 10000, 2);
 
     const Finished far = cli({"--factory", "correct-gravity", "--reference", "5000"});
     EXPECT_EQ(far.status, 5);

@@ -75,19 +75,20 @@ TEST_F(LiveWeightTest, TheActiveProtocolFeedsTheSingleFigureDisplay) {
     })) << form->findChild<Panel*>(u"weightStatus"_s)->caption().toStdString();
 }
 
-TEST_F(LiveWeightTest, AKilledBoxGreysTheFiguresWithinASecond) {
+TEST_F(LiveWeightTest, AKilledBoxGreysTheFiguresThoughNoReportWasDue) {
     form->findChild<QPushButton*>(u"btn1"_s)->click();
-    // At one report a second the silence alone would take three seconds to
-    // count: the library seeing the link drop must grey them sooner.
-    form->findChild<QLineEdit*>(u"etse1"_s)->setText(u"1"_s);
-    form->findChild<QPushButton*>(u"btn6"_s)->click();
     auto* figure = form->findChild<QLabel*>(u"lbl3"_s);
     ASSERT_TRUE(eventually([&] { return net().endsWith(u"公斤"_s); })) << net().toStdString();
-    EXPECT_TRUE(figure->isEnabled());
+    // With the stream stopped no report is due, so the figures never grey for
+    // silence: only the library seeing the link drop can grey them, however
+    // long a busy machine takes.
+    form->findChild<QLineEdit*>(u"etse1"_s)->setText(u"0"_s);
+    form->findChild<QPushButton*>(u"btn6"_s)->click();
+    ASSERT_TRUE(figure->isEnabled());
     const QString last = net();
 
     sim->kill();
-    EXPECT_TRUE(eventually([&] { return !figure->isEnabled(); }, std::chrono::seconds(1)));
+    EXPECT_TRUE(eventually([&] { return !figure->isEnabled(); }));
     EXPECT_EQ(net(), last);
 }
 

@@ -426,7 +426,9 @@ TEST_F(FrontEndTest, AFloodOfRequestsCostsTheBoxNoMemory) {
         fe.receive(damaged, now);
         fe.receive(identify, now);
     }
-    EXPECT_LE(out.pendingBytes(), kOutputQueueCapacity);
+    // The transmit buffer holds 4096 bytes (docs/simulator.md), filled to the last message.
+    EXPECT_LE(out.pendingBytes(), 4096u);
+    EXPECT_GT(out.pendingBytes(), 4096u - 64);
     EXPECT_GT(out.droppedMessages(), 9000u);
     EXPECT_EQ(fe.stats().naks, 5000u);
     const auto fs = frames();
@@ -469,7 +471,8 @@ TEST_F(FrontEndTest, AHalfDoneDownloadIsAbandonedWhenItsHostFallsSilentOrGoes) {
                   wire::Status::Ok);
     };
     startDownload(1);
-    run(static_cast<int>(kBootIdleUs / 1000));
+    // 5 s without a word to the bootloader (docs/wire-protocol.md).
+    run(5000);
     EXPECT_TRUE(box.bootActive());
     run(20);
     EXPECT_FALSE(box.bootActive());

@@ -1,6 +1,8 @@
 // The weighing functions of libwegrix.so against a real opbox-sim.
 #include "api_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 namespace wegrix::testing {
 namespace {
 
@@ -20,12 +22,24 @@ TEST_F(WeighingTest, TheStreamArrivesAtTheRateSet) {
     openSim();
     ASSERT_TRUE(__Frequency(20, kPassword));
     Reports::log().clear();
+    // Counted on the box's own clock: a busy machine may hold the simulator
+    // back, and the box then skips the reports it is late for (and counts
+    // them), but it never sends faster than the rate, nor slower unless it skips.
+    const auto before = nlohmann::json::parse(sim_->command("state").substr(3));
     ASSERT_TRUE(Reports::log().waitFor(ReportKind::Weight, 21));
-    const auto got = Reports::log().of(ReportKind::Weight);
-    const double seconds = std::chrono::duration<double>(got[20].at - got[0].at).count();
-    // 20 intervals at 20 per second: one second, give or take a loaded machine.
-    EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 1.6);
+    const auto after = nlohmann::json::parse(sim_->command("state").substr(3));
+    const auto change = [&](const char* part, const char* name) {
+        return after[part][name].get<long long>() - before[part][name].get<long long>();
+    };
+    const long long elapsedMs = change("box", "uptime_ms");
+    const long long sent = change("link", "reports");
+    const long long skipped = change("link", "skipped_reports");
+    EXPECT_LE(sent, elapsedMs / 50 + 1) << "in " << elapsedMs << " ms";
+    if (skipped == 0) {
+        EXPECT_GE(sent, elapsedMs / 50 - 1) << "in " << elapsedMs << " ms";
+    }
+    EXPECT_TRUE(Reports::log().waitFor(ReportKind::Weight, std::size_t(sent)))
+        << "every report the box sent arrives";
 
     ASSERT_TRUE(__Frequency(0, kPassword));
     Reports::log().clear();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 
 namespace wegrix {
@@ -208,6 +209,29 @@ TEST_F(SessionTest, RepeatsADamagedNakedOrBusyAnswerWhileAttemptsRemain) {
     ASSERT_EQ(sent.size(), 4u);
     for (std::size_t i = 1; i < sent.size(); ++i)
         EXPECT_NE(sent[i].seq, sent[i - 1].seq) << "a repeat must not reuse its sequence";
+}
+
+TEST_F(SessionTest, ABusyBoxGetsFiftyMillisecondsBeforeTheRepeat) {
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrivals;
+    start(
+        [&](const wire::Message& m, ScriptedBox& box) {
+            const auto& request = *asFrame(m);
+            std::size_t seen = 0;
+            {
+                std::lock_guard lock(mutex);
+                arrivals.push_back(Clock::now());
+                seen = arrivals.size();
+            }
+            box.answer(request, seen == 1 ? wire::Status::Busy : wire::Status::Ok);
+        },
+        fastTiming(2));
+    EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(arrivals.size(), 2u);
+    // docs/library.md: "a busy box gets 50 ms before the repeat". The repeat
+    // can come later on a busy machine, never sooner.
+    EXPECT_GE(arrivals[1] - arrivals[0], 50ms);
 }
 
 TEST_F(SessionTest, StopsRepeatingWhenAttemptsRunOutAndNeverRepeatsASilence) {
