@@ -132,7 +132,8 @@ public:
     }
 
     // Why the box refused a command that needs factory mode, an unlocked box
-    // and a stable load, where the tool can find out: it asks for a weight.
+    // and a stable load, where the tool can find out: it asks for the box's
+    // lock state (when it did not unlock the box itself) and for a weight.
     std::string refusalInState() const {
         forgetProvokedReports();
         if (!common_.factory && __GetOpBoxInfo(pw())) {

@@ -89,7 +89,7 @@ TEST_F(CliCommands, HelpListsTheCommands) {
     EXPECT_EQ(run.status, 0);
     for (const char* command : {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit",
                                 "protocol", "learn", "set", "temperature", "seals", "repair",
-                                "clear-parameters", "calibrate", "correct-gravity", "download"}) {
+                                "clear-parameters", "cities", "calibrate", "correct-gravity", "download"}) {
         EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
 }
