@@ -110,8 +110,10 @@ TEST_F(CalibrationEndToEnd, TheReferenceWeightCorrectsTheGravityUntilItReadsExac
 }
 
 TEST_F(CalibrationEndToEnd, ACorrectionAfterACalibrationElsewhereKeepsTheReferenceRight) {
-    // Calibrated with both sites in Beijing (row 1) while it stands where the
-    // factory calibrated it: the box weighs as it did, right.
+    // Calibrated with both sites in Beijing (row 1), which changes nothing
+    // the box weighs by; it stands in Harbin and reads heavy there.
+    const long long factoryGravity = replyGravity(sim->command("city 0"));
+    const long long harbin = replyGravity(sim->command("city 5"));
     child<QPushButton>("btn1")->click();
     ASSERT_EQ(sim->command("load 10000"), "ok load 10000");
     child<RadioGroup>("rg1")->button(0)->click();
@@ -119,7 +121,9 @@ TEST_F(CalibrationEndToEnd, ACorrectionAfterACalibrationElsewhereKeepsTheReferen
     child<QPushButton>("btn11")->click();
     ASSERT_EQ(lastLine(), u"校准成功"_s);
     EXPECT_EQ(sim->stateNumber("nonvolatile.calibration_city"), 1);
-    ASSERT_TRUE(settlesAt(10000)) << form->lastStableWeightAd();
+    const double misread = 10000.0 * double(harbin) / double(factoryGravity);
+    ASSERT_GT(misread - 10000, 10);
+    ASSERT_TRUE(settlesAt(misread)) << form->lastStableWeightAd() << " expected " << misread;
 
     child<QLineEdit>("etJZWeight")->setText(u"10000"_s);
     child<QPushButton>("btnJZ")->click();
