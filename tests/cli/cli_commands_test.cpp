@@ -87,9 +87,10 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
 TEST_F(CliCommands, HelpListsTheCommands) {
     const Finished run = runCli({"--help"}, dir_.path());
     EXPECT_EQ(run.status, 0);
-    for (const char* command : {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit",
-                                "protocol", "learn", "set", "temperature", "seals", "repair",
-                                "clear-parameters", "cities", "calibrate", "correct-gravity", "download"}) {
+    for (const char* command :
+         {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit", "protocol", "learn",
+          "set", "temperature", "seals", "repair", "clear-parameters", "cities", "calibrate",
+          "correct-gravity", "download"}) {
         EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
 }
@@ -111,7 +112,8 @@ TEST_F(CliCommands, LinkPasswordAndTimeOutHaveTheirOwnStatus) {
     ASSERT_EQ(sim_.command("fault hang").rfind("ok", 0), 0u);
     const Finished silent = cli({"zero"});
     EXPECT_EQ(silent.status, 4);
-    EXPECT_NE(silent.err.find("did not answer in time (result code 50004)"), std::string::npos) << silent.err;
+    EXPECT_NE(silent.err.find("did not answer in time (result code 50004)"), std::string::npos)
+        << silent.err;
 }
 
 TEST_F(CliCommands, JsonResultsParseBack) {
