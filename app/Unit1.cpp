@@ -3,6 +3,7 @@
 #include "app/CapacityTable.h"
 #include "app/KeyPreview.h"
 #include "app/MemoLineDetails.h"
+#include "app/StatusCell.h"
 #include "app/TabPage.h"
 #include "app/uInputPswd.h"
 #include "device/DeviceSettings.h"
@@ -129,7 +130,7 @@ void TForm1::completeDesign() {
 
 void TForm1::createStatusPanels() {
     for (int i = 0; i < kStatusPanelCount; ++i) {
-        auto* panel = new QLabel(ui->stat1);
+        auto* panel = new StatusCell(ui->stat1);
         panel->setObjectName(u"stat1_%1"_s.arg(i));
         panel->setFixedWidth(100);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

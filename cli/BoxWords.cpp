@@ -14,7 +14,7 @@ constexpr std::array<const char*, 16> kWeighingUnits{
 constexpr std::array<const char*, 8> kMainUnits{"kg",       "g",       "hk-catty", "hk-tael",
                                                 "tw-catty", "tw-tael", "lb",       "oz"};
 
-constexpr std::array<const char*, 10> kPrecisionClasses{
+constexpr std::array<const char*, kLastPrecisionRow + 1> kPrecisionClasses{
     "2 ranges, 6000 divisions",     "single range, 3000 divisions",  "3 ranges, 3000 divisions",
     "2 ranges, 15000 divisions",    "single range, 15000 divisions", "single range, 6000 divisions",
     "4 ranges, 30000 divisions",    "3 ranges, 30000 divisions",     "2 ranges, 30000 divisions",

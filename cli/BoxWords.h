@@ -14,6 +14,8 @@ std::string weighingUnitName(std::int32_t row);
 std::string mainUnitName(std::int32_t row);
 std::optional<std::int32_t> mainUnitRow(const std::string& name);
 std::string precisionClassName(std::int32_t row);
+// Precision rows run from 0 to this.
+inline constexpr std::int32_t kLastPrecisionRow = 9;
 // "digital" 3, "active" 1, "passive" 2.
 std::optional<std::int32_t> protocolNumber(const std::string& name);
 

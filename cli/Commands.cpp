@@ -3,12 +3,14 @@
 #include "app/CapacityTable.h"
 #include "calibration/GravityModel.h"
 #include "cli/BoxWords.h"
+#include "cli/CityNames.h"
 #include "cli/ExitStatus.h"
 #include "cli/FactoryScope.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
 #include "device/DeviceSettings.h"
 #include "device/NumberParsing.h"
+#include "opbox/model/gravity.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 #include "wegrix/include/wegrix.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,14 +101,20 @@ public:
 
     // The last library call failed: say which step and why.
     int failedCall(const std::string& step) const { return failedWith(step, __WegrixLastResult()); }
-    int failedWith(const std::string& step, std::int32_t resultCode) const {
+    int failedWith(const std::string& step, std::int32_t resultCode,
+                   const std::string& reason = {}) const {
         const ExitStatus status = exitStatusOf(resultCode);
-        out_.failure(command_, step + " failed: " + describeResult(resultCode), code(status),
-                     resultCode);
+        // A reason of our own replaces the code's general meaning.
+        out_.failure(command_,
+                     step + " failed: " +
+                         (reason.empty()
+                              ? describeResult(resultCode)
+                              : reason + " (result code " + std::to_string(resultCode) + ")"),
+                     code(status), resultCode);
         return code(status);
     }
     int fail(ExitStatus status, const std::string& message) const {
-        out_.failure(command_, message, code(status), 0);
+        out_.failure(command_, message, code(status), std::nullopt);
         return code(status);
     }
     int interruptedExit() const {
@@ -122,9 +131,33 @@ public:
         return code(ExitStatus::Ok);
     }
 
+    // Why the box refused a command that needs factory mode, an unlocked box
+    // and a stable load, where the tool can find out: it asks for the box's
+    // lock state (when it did not unlock the box itself) and for a weight.
+    std::string refusalInState() const {
+        forgetProvokedReports();
+        if (!common_.factory && __GetOpBoxInfo(pw())) {
+            if (const auto info = lastInfo();
+                info && info->softUnlocked != 1 && info->hardUnlocked != 1) {
+                return "the box is locked; run it with --factory";
+            }
+        }
+        if (__Weight(pw())) {
+            if (const auto reading = lastWeight(); reading && !reading->stable()) {
+                return "the load is not stable; wait until it settles";
+            }
+        }
+        if (!common_.factory) {
+            return "the box is not in factory mode; run it with --factory";
+        }
+        return {};
+    }
+
     // A command that is one boolean call; inside the factory bracket if asked.
+    // `explain` names the reason of a refusal where the command knows it.
     int single(const std::string& step, const std::function<bool(const char*)>& call, bool bracket,
-               FactoryScope::UnlockFailure unlockFailure = FactoryScope::UnlockFailure::Ignored) {
+               FactoryScope::UnlockFailure unlockFailure = FactoryScope::UnlockFailure::Ignored,
+               const std::function<std::string(std::int32_t)>& explain = {}) {
         if (auto failed = start()) {
             return *failed;
         }
@@ -139,7 +172,8 @@ public:
             return interruptedExit();
         }
         if (!call(pw())) {
-            return failedCall(step);
+            const std::int32_t resultCode = __WegrixLastResult();
+            return failedWith(step, resultCode, explain ? explain(resultCode) : std::string());
         }
         return succeed({}, step + " done");
     }
@@ -218,10 +252,42 @@ std::string firstLineOf(const fs::path& file) {
     return line;
 }
 
+// How long a watch waits for the next weight report: 3 s, or five report
+// periods where that is longer.
+std::chrono::milliseconds watchSilenceLimit(std::int32_t rate) {
+    return std::chrono::milliseconds(std::max(3000, 5000 / std::max(rate, 1)));
+}
+
+// The stream fell silent: find out why, so the exit status and the message
+// name the cause (the link, the box, or its protocol).
+int silentStream(const Run& run, std::chrono::milliseconds silence) {
+    const std::string quiet = "no weight report for " + std::to_string(silence.count()) + " ms";
+    if (__WegrixLinkState() == WG_LINK_LOST) {
+        return run.fail(ExitStatus::Link, quiet + ": the link went away");
+    }
+    if (textWeightLinesSeen() > 0) {
+        return run.fail(ExitStatus::Refused,
+                        quiet + ": the box sends text weight lines (the active protocol), and "
+                                "kq3-cli watches weight reports; 'kq3-cli protocol digital' "
+                                "makes the box send them");
+    }
+    forgetProvokedReports();
+    if (!__Weight(run.pw())) {
+        return run.failedCall(quiet + ", and a weight request");
+    }
+    if (__WegrixLinkState() == WG_LINK_LOST) {
+        return run.fail(ExitStatus::Link, quiet + ": the link went away");
+    }
+    return run.fail(ExitStatus::Refused,
+                    quiet + ": the box answers a weight request but streams nothing, as in the "
+                            "passive protocol (weights only when asked); 'kq3-cli protocol "
+                            "digital' makes it stream");
+}
+
 } // namespace
 
 int Commands::usageError(const std::string& command, const std::string& message) {
-    out_.failure(command, message, code(ExitStatus::Usage), 0);
+    out_.failure(command, message, code(ExitStatus::Usage), std::nullopt);
     return code(ExitStatus::Usage);
 }
 
@@ -317,7 +383,8 @@ int Commands::weight(const WeightOptions& options) {
     if (!options.csvFile.empty()) {
         csv.open(options.csvFile, std::ios::out | std::ios::trunc);
         if (!csv) {
-            return run.fail(ExitStatus::Usage, "cannot write " + options.csvFile);
+            return run.fail(ExitStatus::LocalFile,
+                            "cannot write " + options.csvFile + ": " + std::strerror(errno));
         }
         csv << "time,net,tare,gross,unit,stable,weight_ad\n";
     }
@@ -346,25 +413,22 @@ int Commands::weight(const WeightOptions& options) {
     if (!__Frequency(options.rate, run.pw())) {
         return run.failedCall("report rate " + std::to_string(options.rate));
     }
-    // Several report periods without a reading: the stream has stopped.
-    const auto silence = std::chrono::milliseconds(std::max(3000, 3000 * 10 / options.rate));
+    const auto silence = watchSilenceLimit(options.rate);
     for (std::int64_t taken = 0; !options.count || taken < *options.count; ++taken) {
         std::optional<WeightReading> reading;
-        while (!reading && !interrupted()) {
-            const auto started = std::chrono::steady_clock::now();
-            // Short waits, so Ctrl+C is seen at once.
-            while (!reading && !interrupted() &&
-                   std::chrono::steady_clock::now() - started < silence) {
-                reading = nextStreamedWeight(std::chrono::milliseconds(100));
-            }
-            if (!reading && !interrupted()) {
-                return run.fail(ExitStatus::Timeout,
-                                "no weight report for " + std::to_string(silence.count()) + " ms");
+        const auto started = std::chrono::steady_clock::now();
+        // Short waits, so Ctrl+C and a lost link are seen at once.
+        while (!reading && !interrupted() && std::chrono::steady_clock::now() - started < silence) {
+            reading = nextStreamedWeight(std::chrono::milliseconds(100));
+            if (!reading && __WegrixLinkState() == WG_LINK_LOST) {
+                break;
             }
         }
         if (interrupted()) {
-            // Stopping a stream with Ctrl+C is how --watch is meant to end.
-            return options.count ? run.interruptedExit() : code(ExitStatus::Ok);
+            return run.interruptedExit();
+        }
+        if (!reading) {
+            return silentStream(run, silence);
         }
         showReading(*reading);
     }
@@ -385,7 +449,14 @@ int Commands::presetTare(std::int32_t divisions) {
     Run run(common_, out_, "preset-tare");
     return run.single(
         "preset tare " + std::to_string(divisions),
-        [divisions](const char* pw) { return __Taref(divisions, pw); }, false);
+        [divisions](const char* pw) { return __Taref(divisions, pw); }, false,
+        FactoryScope::UnlockFailure::Ignored,
+        [divisions](std::int32_t resultCode) {
+            return resultCode == WG_RESULT_INVALID_DATA
+                       ? std::to_string(divisions) +
+                             " divisions is no tare the box takes (0 up to its first range)"
+                       : std::string();
+        });
 }
 
 int Commands::unit(const std::string& name) {
@@ -432,7 +503,23 @@ int Commands::learn(const std::string& what) {
                           "unknown learning '" + what + "' (zero, full, two-fifths, linearity)");
     }
     Run run(common_, out_, "learn");
-    return run.single("learning " + what, study->second, true);
+    const auto explain = [&](std::int32_t resultCode) -> std::string {
+        if (resultCode == WG_RESULT_INVALID_COMMAND) {
+            return run.refusalInState();
+        }
+        if (resultCode != WG_RESULT_INVALID_DATA) {
+            return {};
+        }
+        if (what == "zero") {
+            return "the converter is at the end of its range; check the load cell and its cable";
+        }
+        if (what == "linearity") {
+            return "the load is not about half the capacity (30 to 70 %)";
+        }
+        return "the load on the scale gives no usable span; is the right weight on it?";
+    };
+    return run.single("learning " + what, study->second, true, FactoryScope::UnlockFailure::Ignored,
+                      explain);
 }
 
 int Commands::set(const std::string& what, const std::string& value) {
@@ -447,15 +534,29 @@ int Commands::set(const std::string& what, const std::string& value) {
         // Given in grams, as the capacity list shows them.
         const auto row = std::find(kCapacityGrams.begin(), kCapacityGrams.end(), number);
         if (row == kCapacityGrams.end()) {
-            return usageError("set", "no capacity of " + value + " g (150 to 600000000)");
+            std::string grams;
+            for (const std::int32_t capacity : kCapacityGrams) {
+                grams += (grams.empty() ? "" : ", ") + std::to_string(capacity);
+            }
+            return usageError("set", "no capacity of " + value + " g (" + grams + ")");
         }
         const auto index = static_cast<std::int32_t>(row - kCapacityGrams.begin());
         call = [index](const char* pw) { return __FullWeightf(index, pw); };
     } else if (what == "precision") {
+        if (number < 0 || number > kLastPrecisionRow) {
+            return usageError("set", "no precision row " + value + " (rows 0 to " +
+                                         std::to_string(kLastPrecisionRow) + ")");
+        }
         call = [number](const char* pw) { return __PrecisionValue(number, pw); };
     } else if (what == "wind") {
+        if (number < 0 || number > 3) {
+            return usageError("set", "no wind level " + value + " (0 to 3)");
+        }
         call = [number](const char* pw) { return __SetWindLevel(number, pw); };
     } else if (what == "country") {
+        if (number < 0 || number > 255) {
+            return usageError("set", "no country code " + value + " (0 to 255)");
+        }
         call = [number](const char* pw) { return __SetOpBoxCountryCode(number, pw); };
     } else {
         return usageError("set",
@@ -533,7 +634,18 @@ int Commands::seals() {
 
 int Commands::repair() {
     Run run(common_, out_, "repair");
-    return run.single("anti-drop repair", __Rehab, true, FactoryScope::UnlockFailure::EndsCommand);
+    const auto explain = [&](std::int32_t resultCode) -> std::string {
+        if (resultCode == WG_RESULT_INVALID_COMMAND) {
+            return run.refusalInState();
+        }
+        if (resultCode == WG_RESULT_INVALID_DATA) {
+            return "the zero has moved further than a repair can take back (or the converter is "
+                   "at the end of its range): the load cell may be damaged";
+        }
+        return {};
+    };
+    return run.single("anti-drop repair", __Rehab, true, FactoryScope::UnlockFailure::EndsCommand,
+                      explain);
 }
 
 int Commands::clearParameters() {
@@ -561,14 +673,22 @@ SiteEntry siteEntry(const SiteOption& option) {
 
 } // namespace
 
-int Commands::calibrate(const CalibrateOptions& options) {
+int Commands::calibrate(const CalibrateOptions& given) {
     static const TextTables tables;
     const auto& cities = tables.cities();
-    for (const SiteOption* site : {&options.calibration, &options.usage}) {
-        if (!site->city.empty() &&
-            LookupCityCode(cities, QString::fromStdString(site->city)) == kNoCity) {
-            return usageError("calibrate", "unknown city '" + site->city + "'");
+    // English names stand for the rows they name; the window's rules then
+    // read the default names.
+    CalibrateOptions options = given;
+    for (SiteOption* site : {&options.calibration, &options.usage}) {
+        if (site->city.empty()) {
+            continue;
         }
+        const auto name = defaultCityName(site->city);
+        if (!name) {
+            return usageError("calibrate", "unknown city '" + site->city +
+                                               "' ('kq3-cli cities' lists the names)");
+        }
+        site->city = name->toStdString();
     }
     CalibrationSites sites;
     try {
@@ -607,7 +727,37 @@ int Commands::calibrate(const CalibrateOptions& options) {
                            std::to_string(sites.usage.gravityValue));
 }
 
+int Commands::cities() {
+    for (const auto& city : cityNames()) {
+        const auto site = opbox::cityByCode(city.code);
+        const std::int32_t gravity = opbox::cityGravityMicro(city.code).value_or(0);
+        const double latitude = site ? site->latitudeDeg : 0;
+        const double altitude = site ? site->altitudeM : 0;
+        std::ostringstream line;
+        line << std::setw(3) << static_cast<int>(city.code) << "  " << city.english.toStdString()
+             << " (" << city.name.toStdString() << ")  latitude " << fixed(latitude, 2)
+             << "  altitude " << fixed(altitude, 0) << " m  gravity " << fixed(gravity / 1e6, 6)
+             << " m/s2";
+        out_.result({{"command", "cities"},
+                     {"ok", true},
+                     {"code", city.code},
+                     {"name", city.name},
+                     {"english", city.english},
+                     {"latitude", latitude},
+                     {"altitude", altitude},
+                     {"gravity", gravity / 1e6},
+                     {"gravity_micro", gravity}},
+                    line.str());
+    }
+    return code(ExitStatus::Ok);
+}
+
 int Commands::correctGravity(std::int32_t referenceGrams) {
+    if (referenceGrams <= 0) {
+        return usageError("correct-gravity", "a reference weight of " +
+                                                 std::to_string(referenceGrams) +
+                                                 " g cannot correct anything (more than 0 g)");
+    }
     Run run(common_, out_, "correct-gravity");
     if (auto failed = run.start()) {
         return *failed;
@@ -659,7 +809,29 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     if (!__Adjust(1, 0, 0, kNoCity, value, run.pw())) {
         return run.failedCall("gravity correction");
     }
+    // The box now weighs with the corrected gravity: a reading further from
+    // the reference than before is no success, whatever the box accepted.
+    const double expected = referenceGrams * 30000.0 / capacity;
+    forgetProvokedReports();
+    const auto after = __Weight(run.pw()) ? lastWeight() : std::nullopt;
+    if (!after || !after->stable() || after->overflow()) {
+        return run.fail(ExitStatus::Refused,
+                        "the box took gravity " + fixed(value / 1e6, 6) +
+                            " m/s2, but gave no stable weight afterwards to check it by");
+    }
+    // Two counts of 30000 allow for the converter's noise between the readings.
+    constexpr double kNoiseCounts = 2;
+    if (std::abs(after->weightAd - expected) >
+        std::abs(reading->weightAd - expected) + kNoiseCounts) {
+        return run.fail(ExitStatus::Refused,
+                        "the box took gravity " + fixed(value / 1e6, 6) +
+                            " m/s2, but now weighs the reference further off (weight AD " +
+                            std::to_string(after->weightAd) + " instead of " +
+                            std::to_string(reading->weightAd) + ", " + fixed(expected, 0) +
+                            " expected)");
+    }
     return run.succeed({{"weight_ad", reading->weightAd},
+                        {"weight_ad_after", after->weightAd},
                         {"box_gravity_micro", info->gravityMicro},
                         {"capacity_g", capacity},
                         {"reference_g", referenceGrams},
@@ -722,13 +894,14 @@ int Commands::download(const std::string& file) {
     if (progress.state == 1) {
         return run.succeed({{"file", q(file)}}, "download complete; the box restarts");
     }
-    // The library reads the whole file before it opens anything: a failure
-    // that knows no image size yet is the file's.
-    const bool badFile = (progress.total == 0 && result == WG_RESULT_INVALID_DATA) ||
-                         result == WG_RESULT_CHECKSUM_ERROR;
-    const ExitStatus status = badFile ? ExitStatus::BadFile : exitStatusOf(result);
-    return run.fail(status,
-                    "download failed: " + progress.text + " (" + describeResult(result) + ")");
+    // The library reads and checks the whole file before it opens anything: a
+    // failure that knows no image size yet is the file's, and the box never
+    // saw it.
+    if (progress.total == 0 && result == WG_RESULT_INVALID_DATA) {
+        return run.fail(ExitStatus::LocalFile,
+                        "download failed: " + progress.text + "; nothing was sent to the box");
+    }
+    return run.failedWith("download", result, progress.text);
 }
 
 } // namespace kq3::cli

@@ -59,7 +59,10 @@ public:
     int seals();
     int repair();
     int clearParameters();
-    int calibrate(const CalibrateOptions& options);
+    // The city table: code, names, latitude, altitude and the gravity the box
+    // gives the city.
+    int cities();
+    int calibrate(const CalibrateOptions& given);
     int correctGravity(std::int32_t referenceGrams);
     int download(const std::string& file);
 

@@ -1,6 +1,5 @@
 #include "cli/ExitStatus.h"
 
-#include "text/TextTables.h"
 #include "wegrix/include/wegrix.h"
 
 namespace kq3::cli {
@@ -60,15 +59,8 @@ const char* englishMeaning(std::int32_t resultCode) {
 } // namespace
 
 std::string describeResult(std::int32_t resultCode) {
-    std::string text = englishMeaning(resultCode);
-    text += " (" + std::to_string(resultCode);
-    static const TextTables tables;
-    for (const auto& row : tables.errorTexts()) {
-        if (row.code == resultCode) {
-            text += " " + row.text.toStdString();
-        }
-    }
-    return text + ")";
+    return std::string(englishMeaning(resultCode)) + " (result code " + std::to_string(resultCode) +
+           ")";
 }
 
 } // namespace kq3::cli

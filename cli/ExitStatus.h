@@ -14,8 +14,9 @@ enum class ExitStatus : int {
     Timeout = 4,       // the box did not answer in time
     Refused = 5,       // the box answered and refused (state, value, busy)
     WrongPassword = 6, // the box refused the password (or a value out of range)
-    BadFile = 7,       // a firmware file that cannot be read or that the box rejects
-    Interrupted = 130, // Ctrl+C: the command stopped, its clean-up ran
+    BadFile = 7,       // the box rejected the firmware image's checksum
+    LocalFile = 8,     // a file named on the command line cannot be read, written or used
+    Interrupted = 130, // Ctrl+C (or SIGTERM): the command stopped, its clean-up ran
 };
 
 inline int code(ExitStatus status) {
@@ -24,8 +25,8 @@ inline int code(ExitStatus status) {
 
 ExitStatus exitStatusOf(std::int32_t resultCode);
 
-// "the box refused the command (3 无效命令)": what went wrong, in English, with
-// the error-text table's text where the code has one.
+// "the box refused the command in its present state (result code 3)": what
+// went wrong, in English, with the code a script can look up.
 std::string describeResult(std::int32_t resultCode);
 
 } // namespace kq3::cli

@@ -19,16 +19,17 @@ void Output::result(const QJsonObject& object, const std::string& line) const {
 }
 
 void Output::failure(const std::string& command, const std::string& message, int exitStatus,
-                     int resultCode) const {
-    std::fprintf(stderr, "kq3-cli: %s: %s\n", command.c_str(), message.c_str());
+                     std::optional<std::int32_t> resultCode) const {
+    std::fprintf(stderr, "kq3-cli: %s%s%s\n", command.c_str(), command.empty() ? "" : ": ",
+                 message.c_str());
     if (json_) {
-        QJsonObject object{{"command", QString::fromStdString(command)},
-                           {"ok", false},
-                           {"error", QString::fromStdString(message)},
-                           {"exit_status", exitStatus}};
-        if (resultCode != 0) {
-            object.insert("result_code", resultCode);
-        }
+        const QJsonObject object{
+            {"command",
+             command.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(command))},
+            {"ok", false},
+            {"error", QString::fromStdString(message)},
+            {"exit_status", exitStatus},
+            {"result_code", resultCode ? QJsonValue(*resultCode) : QJsonValue()}};
         const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         std::fputc('\n', stdout);

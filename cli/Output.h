@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kq3::cli {
@@ -15,9 +17,12 @@ public:
 
     // A result: `object` with --json, `line` otherwise.
     void result(const QJsonObject& object, const std::string& line) const;
-    // A failure: the message on stderr and, with --json, {"ok":false,...} on stdout.
+    // A failure: the message on stderr and, with --json, one object on stdout:
+    // {"command":C,"ok":false,"error":M,"exit_status":N,"result_code":R}, where
+    // C is null when no command was recognised and R is the library's result
+    // code of the failed call, null when no call failed (a check of our own).
     void failure(const std::string& command, const std::string& message, int exitStatus,
-                 int resultCode) const;
+                 std::optional<std::int32_t> resultCode) const;
 
 private:
     bool json_;

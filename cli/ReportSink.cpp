@@ -19,6 +19,7 @@ struct Store {
     std::optional<std::int32_t> country;
     bool collecting = false;
     std::deque<WeightReading> stream;
+    std::int64_t textLines = 0;
 };
 
 Store& store() {
@@ -57,7 +58,13 @@ void onVersion(const char* text, std::int32_t year, std::int32_t month, std::int
     s.version = VersionInfo{text ? text : "", year, month, day};
 }
 
-void onTextWeight(const char*, const char*, const char*, const char*, std::int32_t) {}
+void onTextWeight(const char*, const char*, const char*, const char*, std::int32_t) {
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    if (s.collecting) {
+        ++s.textLines;
+    }
+}
 
 void onTemperature(std::int32_t compensating, std::int32_t level, std::int32_t count,
                    WgTemperaturePoints points) {
@@ -116,7 +123,14 @@ void startCollecting() {
     auto& s = store();
     std::lock_guard lock(s.mutex);
     s.stream.clear();
+    s.textLines = 0;
     s.collecting = true;
+}
+
+std::int64_t textWeightLinesSeen() {
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.textLines;
 }
 
 std::optional<WeightReading> nextStreamedWeight(std::chrono::milliseconds limit) {

@@ -58,5 +58,9 @@ std::optional<std::int32_t> lastCountryCode();
 void startCollecting();
 // Waits up to `limit` for the next streamed weight.
 std::optional<WeightReading> nextStreamedWeight(std::chrono::milliseconds limit);
+// Text weight lines (active and passive protocols) received since
+// startCollecting(): kq3-cli watches weight reports only, so these tell why
+// a watch sees none.
+std::int64_t textWeightLinesSeen();
 
 } // namespace kq3::cli

@@ -3,10 +3,12 @@
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/Output.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <optional>
+#include <string>
 
 using kq3::cli::CalibrateOptions;
 using kq3::cli::Commands;
@@ -19,7 +21,9 @@ namespace {
 void addSiteOptions(CLI::App* command, kq3::cli::SiteOption& site, const std::string& prefix,
                     const std::string& which) {
     auto* city = command->add_option("--" + prefix + "-city", site.city,
-                                     "city of the " + which + " site (name as in the city table)");
+                                     "city of the " + which +
+                                         " site: its name in 'kq3-cli cities', "
+                                         "Chinese or English");
     auto* gravity = command->add_option("--" + prefix + "-gravity", site.gravity,
                                         "gravity of the " + which + " site, m/s2");
     auto* latitude = command->add_option("--" + prefix + "-lat", site.latitude,
@@ -30,6 +34,34 @@ void addSiteOptions(CLI::App* command, kq3::cli::SiteOption& site, const std::st
     altitude->needs(latitude);
     city->excludes(gravity)->excludes(latitude)->excludes(altitude);
     gravity->excludes(latitude)->excludes(altitude);
+}
+
+// --json counts before a parse error too, wherever the error stopped CLI11.
+bool jsonAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--json") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int parseFailure(const CLI::App& app, const CLI::ParseError& error, bool json) {
+    const auto parsed = app.get_subcommands();
+    const std::string command = parsed.empty() ? "" : parsed.front()->get_name();
+    const auto leftover = app.remaining();
+    // A mistyped command name otherwise reads only "A subcommand is required".
+    const std::string message =
+        parsed.empty() && !leftover.empty()
+            ? "unknown command '" + leftover.front() + "'; 'kq3-cli --help' lists the commands"
+            : std::string(error.what()) + "; run with --help for more information";
+    kq3::cli::Output(json).failure(command, message, kq3::cli::code(ExitStatus::Usage),
+                                   std::nullopt);
+    return kq3::cli::code(ExitStatus::Usage);
 }
 
 } // namespace
@@ -106,6 +138,9 @@ int main(int argc, char** argv) {
     calibrate->add_flag("--same-city", calibrateOptions.sameCity,
                         "calibration and usage site lie in the same city");
 
+    auto* cities = app.add_subcommand(
+        "cities", "the city table: code, name, latitude, altitude, gravity the box gives it");
+
     std::int32_t referenceGrams = 0;
     auto* correctGravity = app.add_subcommand(
         "correct-gravity", "correct the box's gravity from a reference weight on the scale");
@@ -123,13 +158,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        // A mistyped command name otherwise reads only "A subcommand is required".
-        const auto leftover = app.remaining();
-        if (app.get_subcommands().empty() && !leftover.empty()) {
-            std::fprintf(stderr, "kq3-cli: unknown command '%s'\n", leftover.front().c_str());
-        }
-        std::fprintf(stderr, "kq3-cli: %s\nRun with --help for more information.\n", error.what());
-        return kq3::cli::code(ExitStatus::Usage);
+        return parseFailure(app, error, common.json || jsonAsked(argc, argv));
     }
 
     kq3::cli::installInterruptHandler();
@@ -178,6 +207,9 @@ int main(int argc, char** argv) {
     }
     if (*calibrate) {
         return commands.calibrate(calibrateOptions);
+    }
+    if (*cities) {
+        return commands.cities();
     }
     if (*correctGravity) {
         return commands.correctGravity(referenceGrams);

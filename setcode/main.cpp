@@ -3,6 +3,7 @@
 // this program unless another settings file is named.
 //
 //   kq3-set-code full|factory|download [SETTINGS_FILE]
+//   kq3-set-code --help
 #include "app/AccessCodeHash.h"
 #include "setcode/HiddenEntry.h"
 #include "setcode/SettingsFileEdit.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,16 @@ constexpr char kUsage[] =
     "  download  reveals the programme download page\n"
     "SETTINGS_FILE defaults to KQ3.ini beside this program.\n";
 
+constexpr char kHelp[] =
+    "\n"
+    "Sets one of the tool's access codes: asks for the new code twice without\n"
+    "showing it and writes its salted hash into [AccessCodes] of the settings\n"
+    "file, keeping every other line. Letters are stored as capitals (the tool\n"
+    "takes a to z as A to Z); a code may not be empty nor begin or end with a\n"
+    "blank. A missing settings file is created, readable by its owner only\n"
+    "(mode 0600). Nothing changes when the two entries differ. The tool reads\n"
+    "the file at its next start.\n";
+
 // A settings file is a few lines; anything far larger is not one.
 constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
@@ -51,12 +63,18 @@ fs::path defaultSettingsFile() {
     return (error ? fs::path(".") : self.parent_path()) / "KQ3.ini";
 }
 
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
 bool isBlankOnly(const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) > ' ')
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+// The tool compares what is typed as it stands, so a code with blanks around
+// it could only be opened by typing those blanks too.
+bool hasBlankAtAnEnd(const std::string& text) {
+    return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
 }
 
 int fail(const std::string& message) {
@@ -96,8 +114,9 @@ bool writeSettings(const fs::path& file, const std::string& text, std::string& p
         problem = "cannot write beside " + file.string() + ": " + std::strerror(errno);
         return false;
     }
+    // A new file holds hashes of secrets: readable by its owner only.
     struct stat old {};
-    const mode_t mode = stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode = stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
     bool written = fchmod(fd, mode) == 0;
     for (std::size_t done = 0; written && done < text.size();) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -121,6 +140,12 @@ bool writeSettings(const fs::path& file, const std::string& text, std::string& p
 } // namespace
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kUsage << kHelp;
+            return EXIT_SUCCESS;
+        }
+    }
     if (argc < 2 || argc > 3) {
         std::cerr << kUsage;
         return EXIT_FAILURE;
@@ -134,15 +159,22 @@ int main(int argc, char* argv[]) {
     const fs::path file = argc == 3 ? fs::path(argv[2]) : defaultSettingsFile();
 
     std::string problem;
+    std::error_code missing;
+    const bool creating = fs::status(file, missing).type() == fs::file_type::not_found;
     const std::optional<std::string> settings = readSettings(file, problem);
     if (!settings)
         return fail(problem);
+    if (creating)
+        std::cerr << file.string() << " does not exist; it will be created (mode 0600).\n";
 
     const std::optional<std::string> code = kq3::readHiddenLine("New " + name + " access code: ");
     if (!code)
         return fail("no code given; nothing changed");
     if (isBlankOnly(*code))
         return fail("the code is empty; the tool ignores an empty entry, nothing changed");
+    if (hasBlankAtAnEnd(*code))
+        return fail("the code begins or ends with a blank, which would have to be typed too; "
+                    "nothing changed");
     const std::optional<std::string> again = kq3::readHiddenLine("Type it again: ");
     if (!again || *again != *code)
         return fail("the two entries differ; nothing changed");
@@ -156,7 +188,8 @@ int main(int argc, char* argv[]) {
                        problem))
         return fail(problem);
 
-    std::cerr << "The " << name << " access code is set in " << file.string() << ".\n";
+    std::cerr << "The " << name << " access code is set in " << file.string()
+              << (creating ? ", created with mode 0600" : "") << ".\n";
     if (stored != *code)
         std::cerr << "Letters count in either case: the tool takes a to z as A to Z.\n";
     std::cerr << "It takes effect when the tool is next started.\n";

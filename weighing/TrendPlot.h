@@ -29,8 +29,8 @@ public:
     virtual void setAxisTitles(const QString& time, const QString& net) = 0;
     // The time axis from `from` to `to` seconds, with `ticks` ticks.
     virtual void setTimeRange(double from, double to, int ticks) = 0;
-    // The net axis around `lowest`..`highest`, widened to round numbers.
-    virtual void setNetRange(double lowest, double highest) = 0;
+    // The net axis from `lowest` to `highest`, with `ticks` ticks.
+    virtual void setNetRange(double lowest, double highest, int ticks) = 0;
     // The digits after the point of the net axis' labels.
     virtual void setNetDecimals(int decimals) = 0;
     // The net weight line and the marks on the unstable reports, x in seconds

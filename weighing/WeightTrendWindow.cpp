@@ -1,6 +1,7 @@
 #include "weighing/WeightTrendWindow.h"
 
 #include "text/LanguageLoader.h"
+#include "weighing/NetAxisTicks.h"
 #include "weighing/TrendDecimation.h"
 #include "weighing/WeightCsv.h"
 
@@ -226,7 +227,9 @@ void WeightTrendWindow::redrawAt(double seconds) {
     // At least one display step of room, so a steady weight is a line in the middle.
     const double step = std::pow(10.0, -std::clamp(decimals_, 0, 9));
     const double pad = std::max((points.highest - points.lowest) * 0.05, step);
-    plot_->setNetRange(points.lowest - pad, points.highest + pad);
+    const NetAxisTicks axis =
+        netAxisTicks(points.lowest - pad, points.highest + pad, std::clamp(decimals_, 0, 9));
+    plot_->setNetRange(axis.lowest, axis.highest, axis.count);
 }
 
 void WeightTrendWindow::refresh() {

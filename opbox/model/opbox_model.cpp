@@ -690,7 +690,19 @@ void OpBoxModel::bootAbandon() {
 
 OpBoxInfo OpBoxModel::info() const {
     return {softUnlock_ ? 1 : 0, hardUnlock_ ? 1 : 0, nv_.mainUnit,
-            nv_.capacityRow,     nv_.precisionRow,    nv_.usageGravityMicro};
+            nv_.capacityRow,     nv_.precisionRow,    reportedGravityMicro()};
+}
+
+std::int32_t OpBoxModel::reportedGravityMicro() const {
+    // The usage gravity that, with the factory's city as the calibration site,
+    // weighs as the box weighs now. A gravity correction names that city as
+    // its calibration site and scales this value by reference / reading, so
+    // it corrects the reading whatever calibration came before.
+    if (nv_.calibrationGravityMicro == 0)
+        return nv_.usageGravityMicro;
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(factoryGravityMicro()) *
+                                                 static_cast<double>(nv_.usageGravityMicro) /
+                                                 static_cast<double>(nv_.calibrationGravityMicro)));
 }
 
 TemperatureReport OpBoxModel::temperatureReport() const {

@@ -152,6 +152,10 @@ public:
     void bootAbandon();
 
     OpBoxInfo info() const;
+    // The gravity the status report gives: the usage gravity referred to a
+    // calibration in the factory's city (city 0). Equal to the usage gravity
+    // while the calibration site is that city.
+    std::int32_t reportedGravityMicro() const;
     TemperatureReport temperatureReport() const;
     std::string certificationSealText() const { return nv_.certificationSeal.text(); }
     std::string actualSealText() const { return nv_.actualSeal.text(); }

@@ -37,6 +37,7 @@ protected:
     struct Run {
         int exitCode;
         QString errors;
+        QString output;
     };
     Run setCode(const QStringList& arguments, const QByteArray& typed) {
         QProcess process;
@@ -45,7 +46,8 @@ protected:
         process.write(typed);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(30000));
-        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+                QString::fromLocal8Bit(process.readAllStandardOutput())};
     }
 
     QTemporaryDir dir;
@@ -87,6 +89,9 @@ TEST_F(SetCodeTest, BadEntriesChangeNothing) {
         {{u"full"_s, settingsFile()}, "one\n", u"differ"_s},
         {{u"full"_s, settingsFile()}, "  \t\n  \t\n", u"empty"_s},
         {{u"full"_s, settingsFile()}, "", u"no code"_s},
+        {{u"full"_s, settingsFile()}, " x \n x \n", u"begins or ends with a blank"_s},
+        {{u"full"_s, settingsFile()}, "x\tx \nx\tx \n", u"begins or ends with a blank"_s},
+        {{u"full"_s, settingsFile()}, "\tx\n\tx\n", u"begins or ends with a blank"_s},
         {{u"all"_s, settingsFile()}, "x\nx\n", u"unknown access code"_s},
         {{u"full"_s, settingsFile(), u"more"_s}, "x\nx\n", u"usage"_s},
         {{u"full"_s, dir.path()}, "x\nx\n", u"not a regular file"_s},
@@ -101,11 +106,30 @@ TEST_F(SetCodeTest, BadEntriesChangeNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"KQ3.ini"_s});
 }
 
-TEST_F(SetCodeTest, AMissingSettingsFileIsCreated) {
+TEST_F(SetCodeTest, AMissingSettingsFileIsCreatedForItsOwnerOnly) {
     QFile::remove(settingsFile());
     const Run run = setCode({u"download"_s, settingsFile()}, "7305\n7305\n");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(u"does not exist; it will be created"_s))
+        << run.errors.toStdString();
     EXPECT_EQ(kq3::AccessCodeHashes::read(settingsFile()).match(u"7305"_s), AccessCode::Download);
+    EXPECT_EQ(QFile::permissions(settingsFile()) & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    // An existing file keeps its mode, and nothing is said about creating it.
+    const Run again = setCode({u"full"_s, settingsFile()}, "8\n8\n");
+    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    EXPECT_FALSE(again.errors.contains(u"created"_s)) << again.errors.toStdString();
+}
+
+TEST_F(SetCodeTest, HelpIsHelpNotACode) {
+    for (const QString& asked : {u"--help"_s, u"-h"_s}) {
+        const Run run = setCode({asked}, "");
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.contains(u"usage: kq3-set-code"_s)) << run.output.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    }
+    EXPECT_EQ(settings(), original);
 }
 
 } // namespace

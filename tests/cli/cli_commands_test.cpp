@@ -22,20 +22,19 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
         {{"zero"}, 0, "zero done"},
         {{"tare"}, 0, "tare done"},
         {{"preset-tare", "3"}, 0, "preset tare 3 done"},
-        {{"preset-tare", "999999"}, 5, "the box cannot use a value"},
+        {{"preset-tare", "999999"}, 5, "999999 divisions is no tare the box takes"},
         {{"unit", "lb"}, 0, "unit lb done"},
         {{"unit", "stone"}, 2, "unknown unit 'stone'"},
         {{"learn", "zero"},
          5,
-         "learning zero failed: the box refused the command in its "
-         "present state (3 无效命令)"},
+         "learning zero failed: the box is locked; run it with --factory (result code 3)"},
         {{"--factory", "learn", "zero"}, 0, "learning zero done"},
         {{"learn", "half"}, 2, "unknown learning 'half'"},
         {{"--factory", "set", "capacity", "60000"}, 0, "capacity 60000 done"},
         {{"--factory", "set", "capacity", "12345"}, 2, "no capacity of 12345 g"},
         {{"--factory", "set", "precision", "3"}, 0, "precision 3 done"},
         {{"set", "wind", "2"}, 0, "wind 2 done"},
-        {{"set", "wind", "9"}, 6, "out of range (6 非法数据)"},
+        {{"set", "wind", "9"}, 2, "no wind level 9 (0 to 3)"},
         {{"set", "country", "12"}, 5, "country 12 failed"},
         {{"--factory", "set", "country", "12"}, 0, "country 12 done"},
         {{"set", "speed", "3"}, 2, "unknown setting 'speed'"},
@@ -55,6 +54,10 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
          0,
          "calibration site city 255 gravity 9777593, usage site city 0 gravity 0"},
         {{"calibrate", "--cal-city", "Atlantis"}, 2, "unknown city 'Atlantis'"},
+        {{"--factory", "calibrate", "--cal-city", "BEIJING", "--use-city", "USA.New York"},
+         0,
+         "calibration site city 1 gravity 0, usage site city 141 gravity 0"},
+        {{"cities"}, 0, "  1  Beijing (北京)  latitude 39.90  altitude 44 m  gravity 9.80"},
         {{"calibrate", "--cal-gravity", "9.79361234"},
          2,
          "'9793612.34' is not a valid integer value"},
@@ -86,9 +89,10 @@ TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
 TEST_F(CliCommands, HelpListsTheCommands) {
     const Finished run = runCli({"--help"}, dir_.path());
     EXPECT_EQ(run.status, 0);
-    for (const char* command : {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit",
-                                "protocol", "learn", "set", "temperature", "seals", "repair",
-                                "clear-parameters", "calibrate", "correct-gravity", "download"}) {
+    for (const char* command :
+         {"ports", "info", "weight", "zero", "tare", "preset-tare", "unit", "protocol", "learn",
+          "set", "temperature", "seals", "repair", "clear-parameters", "cities", "calibrate",
+          "correct-gravity", "download"}) {
         EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
 }
@@ -110,7 +114,8 @@ TEST_F(CliCommands, LinkPasswordAndTimeOutHaveTheirOwnStatus) {
     ASSERT_EQ(sim_.command("fault hang").rfind("ok", 0), 0u);
     const Finished silent = cli({"zero"});
     EXPECT_EQ(silent.status, 4);
-    EXPECT_NE(silent.err.find("did not answer in time (50004"), std::string::npos) << silent.err;
+    EXPECT_NE(silent.err.find("did not answer in time (result code 50004)"), std::string::npos)
+        << silent.err;
 }
 
 TEST_F(CliCommands, JsonResultsParseBack) {
@@ -188,12 +193,16 @@ TEST_F(CliCommands, GravityCorrectionMakesTheBoxReadTheReferenceWeight) {
     EXPECT_NE(far.err.find("outside 9.750000..9.832700"), std::string::npos) << far.err;
 }
 
-TEST_F(CliCommands, DownloadOfACorruptFileExitsBadFileAndTheBoxKeepsItsProgramme) {
+TEST_F(CliCommands, DownloadOfACorruptFileIsTheFilesFaultAndTheBoxKeepsItsProgramme) {
     // The data record's checksum is F3; its bytes need F2.
     const auto corrupt = dir_.write("corrupt.hex", ":0400000001020304F3\n:00000001FF\n");
     const Finished bad = cli({"download", corrupt.string()});
-    EXPECT_EQ(bad.status, 7) << bad.err;
-    EXPECT_NE(bad.err.find("checksum"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.status, 8) << bad.err;
+    EXPECT_NE(bad.err.find("checksum error (record has F3, its bytes need F2)"), std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.err.find("the box cannot"), std::string::npos) << "not blamed on the box";
+    EXPECT_NE(bad.err.find("nothing was sent to the box"), std::string::npos) << bad.err;
+    EXPECT_EQ(state()["link"]["requests"].get<long long>(), 0) << "nothing was sent";
     const Finished info = cli({"--json", "info"});
     EXPECT_EQ(nlohmann::json::parse(info.out)["version"], "1203");
 

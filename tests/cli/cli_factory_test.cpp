@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliFactorySignal,
                                            SignalCase{SIGTERM, "Sigterm"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliFactory, InterruptEndsAWatchCleanly) {
+TEST_F(CliFactory, InterruptEndsAWatchAsInterrupted) {
     ChildProcess child(KQ3_CLI_PATH, {"--port", sim_.endpoint(), "weight", "--watch"}, dir_.path());
     // Wait until it streams: the box counts the report rate request.
     for (int asked = 0; asked < 100000 && state()["link"]["requests"].get<long long>() < 1;
@@ -158,8 +158,8 @@ TEST_F(CliFactory, InterruptEndsAWatchCleanly) {
     }
     ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
     const Finished run = child.wait();
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(run.err.empty()) << run.err;
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
 }
 
 } // namespace

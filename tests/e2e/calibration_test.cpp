@@ -2,6 +2,7 @@
 // A technician calibrates the scale for the city it will weigh in, and
 // corrects its gravity with a reference weight; afterwards the box is locked
 // and out of factory mode.
+#include "app/RadioGroup.h"
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "tests/e2e/tool_with_simulator.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -103,6 +105,31 @@ TEST_F(CalibrationEndToEnd, TheReferenceWeightCorrectsTheGravityUntilItReadsExac
     EXPECT_NEAR(corrected, 9810000, 1000);
 
     EXPECT_TRUE(settlesAt(10000, 1)) << form->lastStableWeightAd();
+    EXPECT_TRUE(eventually([&] { return child<QLabel>("lbl3")->text().startsWith(u"10.000"_s); }))
+        << child<QLabel>("lbl3")->text().toStdString();
+}
+
+TEST_F(CalibrationEndToEnd, ACorrectionAfterACalibrationElsewhereKeepsTheReferenceRight) {
+    // Calibrated with both sites in Beijing (row 1), which changes nothing
+    // the box weighs by; it stands in Harbin and reads heavy there.
+    const long long factoryGravity = replyGravity(sim->command("city 0"));
+    const long long harbin = replyGravity(sim->command("city 5"));
+    child<QPushButton>("btn1")->click();
+    ASSERT_EQ(sim->command("load 10000"), "ok load 10000");
+    child<RadioGroup>("rg1")->button(0)->click();
+    child<QComboBox>("jzCityValue")->setCurrentIndex(1);
+    child<QPushButton>("btn11")->click();
+    ASSERT_EQ(lastLine(), u"校准成功"_s);
+    EXPECT_EQ(sim->stateNumber("nonvolatile.calibration_city"), 1);
+    const double misread = 10000.0 * double(harbin) / double(factoryGravity);
+    ASSERT_GT(misread - 10000, 10);
+    ASSERT_TRUE(settlesAt(misread)) << form->lastStableWeightAd() << " expected " << misread;
+
+    child<QLineEdit>("etJZWeight")->setText(u"10000"_s);
+    child<QPushButton>("btnJZ")->click();
+    EXPECT_EQ(lastLine(), u"重力加速度修正成功"_s);
+    expectLockedAndOutOfFactoryMode();
+    EXPECT_TRUE(settlesAt(10000, 2)) << form->lastStableWeightAd();
     EXPECT_TRUE(eventually([&] { return child<QLabel>("lbl3")->text().startsWith(u"10.000"_s); }))
         << child<QLabel>("lbl3")->text().toStdString();
 }

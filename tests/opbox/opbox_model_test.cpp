@@ -243,6 +243,42 @@ TEST_F(Box, GravityCorrectionFromAReferenceWeightFindsTheSiteGravity) {
     EXPECT_DOUBLE_EQ(gross(), 10.0);
 }
 
+// The status report's gravity is what a correction that names city 0 as its
+// calibration site needs: the reference reads right after any calibration.
+TEST_F(Box, ACorrectionAfterAnyCalibrationReadsTheReferenceRight) {
+    const struct {
+        const char* name;
+        int mode, calCity;
+        std::int32_t calGravity;
+        int useCity;
+        std::int32_t useGravity;
+    } calibrations[] = {
+        {"factory state", 1, kNoCity, 0, kNoCity, 0},
+        {"same city Beijing", 0, 1, 0, kNoCity, 0},
+        {"Beijing to Harbin", 1, 1, 0, 5, 0},
+        {"gravity values", 1, kNoCity, 9800000, kNoCity, 9790000},
+        {"a gravity to Guangzhou", 1, kNoCity, 9720000, 52, 0},
+    };
+    factoryAccess();
+    for (const auto& c : calibrations) {
+        SCOPED_TRACE(c.name);
+        // Back to the factory's sites, as a fresh box has them.
+        ASSERT_EQ(box.adjust(0, kFactoryCity, 0, kNoCity, 0), Status::Ok);
+        box.setSiteGravityMicro(*cityGravityMicro(2)); // it stands in Shanghai
+        ASSERT_EQ(box.adjust(c.mode, c.calCity, c.calGravity, c.useCity, c.useGravity), Status::Ok);
+        if (c.calCity == kFactoryCity || (c.calCity == kNoCity && c.calGravity == 0)) {
+            EXPECT_EQ(box.info().gravityMicro, box.usageGravity());
+        }
+        place(10000);
+        const Reading r = box.reading();
+        const double d = std::round(1e6 * r.weightAd * (box.info().gravityMicro / 1e6) *
+                                    box.capacityGramsNow() / (10000.0 * kFullScaleCount));
+        ASSERT_EQ(box.adjust(1, 0, 0, kNoCity, static_cast<std::int32_t>(d)), Status::Ok);
+        place(10000);
+        EXPECT_NEAR(box.reading().grossGrams, 10000.0, 0.5);
+    }
+}
+
 TEST_F(Box, AdjustResolvesSitesAndRefusesUnknownValues) {
     factoryAccess();
     ASSERT_EQ(box.adjust(0, 52, 0, 1, 0), Status::Ok); // same city: usage fields ignored

@@ -3,14 +3,17 @@
 #include "support/main_window_fixture.h"
 
 #include "app/Panel.h"
+#include "app/StatusCell.h"
 #include "wegrix/fake/wegrix_fake.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include <thread>
 
@@ -78,6 +81,30 @@ TEST_F(ReportDisplayTest, StatusBitsDriveSevenPanelsAndTheEighthStaysEmpty) {
     EXPECT_EQ(panel(1), u"重量溢出"_s);
     EXPECT_EQ(panel(2), u"开机归零"_s);
     EXPECT_EQ(panel(6), u"结果的最低位永远为零"_s);
+}
+
+// A cell of fixed width cuts a long text with "…"; the pointer resting on it
+// shows the whole text; the text itself stays whole.
+TEST_F(ReportDisplayTest, ACutStatusTextShowsWhole) {
+    form->show();
+    weight({.status = 0x00});
+    auto* cell = qobject_cast<StatusCell*>(form->statusPanel(4));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->width(), 100);
+    EXPECT_EQ(cell->text(), u"当前OP盒没有软解锁"_s);
+    ASSERT_TRUE(cell->isCut()) << "the test needs a text wider than its cell";
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(10, 5), cell->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(cell, &hover);
+    EXPECT_EQ(QToolTip::text(), u"当前OP盒没有软解锁"_s);
+
+    auto* fitting = qobject_cast<StatusCell*>(form->statusPanel(0));
+    ASSERT_NE(fitting, nullptr);
+    EXPECT_FALSE(fitting->isCut()) << fitting->text().toStdString();
+
+    if (const QByteArray folder = qgetenv("KQ3_GRAB_DIR"); !folder.isEmpty()) {
+        form->grab().save(QString::fromLocal8Bit(folder) + u"/status_bar.png"_s);
+    }
 }
 
 TEST_F(ReportDisplayTest, OnlyStableUnoverflowedWeightsAreKeptForTheCorrection) {

@@ -1,6 +1,7 @@
 // The trend's window-free rules: the bounded history, its reduction to the
 // chart's columns, the CSV rows and the log file.
 #include "weighing/CsvLogFile.h"
+#include "weighing/NetAxisTicks.h"
 #include "weighing/TrendDecimation.h"
 #include "weighing/WeightCsv.h"
 #include "weighing/WeightHistory.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -217,6 +219,45 @@ TEST_F(CsvLogFileTest, AFailedWriteIsReportedAndClosesTheLog) {
         << failure->reason.toStdString();
     EXPECT_FALSE(log.isOpen());
     EXPECT_TRUE(log.append(u"1"_s).has_value()) << "nothing is taken while closed";
+}
+
+// Every label of the net axis, printed with the report's decimals, differs
+// from the others, the range holds the points, and the ticks stay few.
+TEST(NetAxisTicks, LabelsAtTheReportsDecimalsAreAllDifferent) {
+    const struct {
+        double lowest, highest;
+        int decimals;
+    } cases[] = {
+        {1.4995, 1.5015, 3}, // a steady 1.500 kg with one display step of room
+        {1.500, 1.500, 3},   {-0.002, 0.001, 3}, {0.0, 30.0, 3},   {1499.0, 1502.0, 0},
+        {-5.0, 5.0, 1},      {9.99, 10.01, 2},   {0.0, 600000, 0}, {12.3456, 12.3461, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowest) + ".." + std::to_string(c.highest) + " with " +
+                     std::to_string(c.decimals) + " decimals");
+        const kq3::NetAxisTicks axis = kq3::netAxisTicks(c.lowest, c.highest, c.decimals);
+        EXPECT_LE(axis.lowest, c.lowest + 1e-12);
+        EXPECT_GE(axis.highest, c.highest - 1e-12);
+        EXPECT_GE(axis.count, 2);
+        EXPECT_LE(axis.count, kq3::kMostNetTicks);
+        std::set<QString> labels;
+        const double step = (axis.highest - axis.lowest) / (axis.count - 1);
+        for (int i = 0; i < axis.count; ++i) {
+            labels.insert(QString::number(axis.lowest + i * step, 'f', c.decimals));
+        }
+        EXPECT_EQ(labels.size(), static_cast<std::size_t>(axis.count));
+    }
+}
+
+TEST(NetAxisTicks, StepsFollowTheOneTwoFiveSeriesOfDisplaySteps) {
+    const kq3::NetAxisTicks steady = kq3::netAxisTicks(1.4995, 1.5015, 3);
+    EXPECT_NEAR(steady.lowest, 1.499, 1e-12);
+    EXPECT_NEAR(steady.highest, 1.502, 1e-12);
+    EXPECT_EQ(steady.count, 4);
+    const kq3::NetAxisTicks wide = kq3::netAxisTicks(0.0, 30.0, 3);
+    EXPECT_NEAR(wide.lowest, 0.0, 1e-12);
+    EXPECT_NEAR(wide.highest, 30.0, 1e-12);
+    EXPECT_EQ(wide.count, 7); // a step of 5
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +103,68 @@ TEST_F(WeightTrendTest, CtrlTOpensTheTrendFromAnyControlOfTheMainWindow) {
     EXPECT_FALSE(trend->isVisible());
     QTest::keyClick(form->memo(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(trend->isVisible());
+}
+
+// Weights that differ by a few display steps, or not at all: the axis
+// labels, printed with the report's decimals, still all differ.
+TEST_F(WeightTrendTest, TheNetAxisNeverRepeatsALabel) {
+    const struct {
+        int decimals;
+        std::vector<double> nets;
+    } pictures[] = {
+        {2, {1.50}},
+        {2, {1.50, 1.51}},
+        {2, {1.50, 1.53}},
+        {2, {12.34, 12.37}},
+        {2, {-0.01, 0.02}},
+        {0, {1499, 1502}},
+        {3, {1.500}},
+        {3, {1.500, 1.501}},
+        {0, {1499, 1502}},
+        {3, {1.500, 1.501, 1.499}},
+        {3, {1.500, 1.502}},
+        {3, {1.500, 1.503}},
+        {3, {1.499, 1.503}},
+        {3, {1.500, 1.507}},
+        {1, {0.0, 0.3}},
+        {3, {9.998, 10.003}},
+        {3, {1.5004, 1.5012}},
+        {3, {1.5001, 1.5003}},
+        {3, {1.50049, 1.50051}},
+        {2, {1.5049, 1.5151}},
+        {3, {1.5004, 1.5009, 1.5016}},
+    };
+    trend->resize(640, 420);
+    trend->show();
+    int unit = 1;
+    for (const auto& picture : pictures) {
+        // Another unit starts a new picture.
+        unit = unit == 1 ? 14 : 1;
+        for (const double net : picture.nets) {
+            wegrix_fake::callbacks().weight(net, 0, net, 1, picture.decimals, unit, 1, 2, 3, 4,
+                                            0x01);
+            redraw();
+        }
+        const QValueAxis* axis = netAxis(trend);
+        ASSERT_GE(axis->tickCount(), 2);
+        std::set<QString> labels;
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        for (int i = 0; i < axis->tickCount(); ++i) {
+            labels.insert(QString::asprintf(axis->labelFormat().toLatin1().constData(),
+                                            axis->min() + i * step));
+        }
+        const auto [lowest, highest] =
+            std::minmax_element(picture.nets.begin(), picture.nets.end());
+        EXPECT_EQ(labels.size(), static_cast<std::size_t>(axis->tickCount()))
+            << *lowest << ".." << *highest << ": " << axis->min() << ".." << axis->max() << " in "
+            << axis->tickCount() << " ticks";
+        EXPECT_LE(axis->min(), *lowest + 1e-9);
+        EXPECT_GE(axis->max(), *highest - 1e-9);
+    }
+
+    if (const QByteArray folder = qgetenv("KQ3_GRAB_DIR"); !folder.isEmpty()) {
+        trend->grab().save(QString::fromLocal8Bit(folder) + u"/trend.png"_s);
+    }
 }
 
 TEST_F(WeightTrendTest, ReportsDrawTheNetLineWithTheUnstableOnesMarked) {

@@ -22,7 +22,7 @@ public:
     void setLegends(const QString& net, const QString& unstable) override;
     void setAxisTitles(const QString& time, const QString& net) override;
     void setTimeRange(double from, double to, int ticks) override;
-    void setNetRange(double lowest, double highest) override;
+    void setNetRange(double lowest, double highest, int ticks) override;
     void setNetDecimals(int decimals) override;
     void setPoints(const QList<QPointF>& net, const QList<QPointF>& unstable) override;
 
@@ -82,9 +82,9 @@ void ChartTrendPlot::setTimeRange(double from, double to, int ticks) {
     timeAxis_->setTickCount(ticks);
 }
 
-void ChartTrendPlot::setNetRange(double lowest, double highest) {
+void ChartTrendPlot::setNetRange(double lowest, double highest, int ticks) {
     netAxis_->setRange(lowest, highest);
-    netAxis_->applyNiceNumbers();
+    netAxis_->setTickCount(ticks);
 }
 
 void ChartTrendPlot::setNetDecimals(int decimals) {
