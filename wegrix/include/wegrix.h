@@ -187,6 +187,10 @@ WEGRIX_API bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t cali
 
 /* --- firmware ------------------------------------------------------------- */
 
+/* Blocks until the download has ended. The transfer runs on a thread of the
+   library; progress is delivered on the calling thread, so a progress callback
+   that takes its time (pumps messages, shows a modal dialog) delays the
+   progress, never the transfer. */
 WEGRIX_API void __DownloadProgramme(const char* file, const char* port, int32_t baud,
                                     WgDownloadProgress progress);
 
