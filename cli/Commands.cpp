@@ -341,6 +341,11 @@ int Commands::info() {
     if (!info || !version) {
         return run.fail(ExitStatus::Refused, "the box answered without its status report");
     }
+    const char* hardwareId = nullptr;
+    if (__IdentifyHard() != WG_RESULT_OK || !__WegrixLastHardwareId(&hardwareId)) {
+        return run.failedCall("hardware identification");
+    }
+    const std::string hardware = fromGbk(hardwareId).toStdString();
     const bool knownType =
         info->scaleType >= 0 && static_cast<std::size_t>(info->scaleType) < kCapacityGrams.size();
     const std::int32_t capacity =
@@ -352,7 +357,8 @@ int Commands::info() {
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", version->year, version->month, version->day);
     const bool unlocked = info->softUnlocked == 1 || info->hardUnlocked == 1;
     const double gravity = info->gravityMicro / 1e6;
-    QJsonObject object{{"version", q(version->version)},
+    QJsonObject object{{"hardware_id", q(hardware)},
+                       {"version", q(version->version)},
                        {"date", date},
                        {"main_unit", q(mainUnitName(info->mainUnit))},
                        {"scale_type", info->scaleType},
@@ -365,7 +371,8 @@ int Commands::info() {
                        {"hard_unlocked", info->hardUnlocked == 1},
                        {"locked", !unlocked}};
     std::ostringstream line;
-    line << "version " << version->version << " of " << date << "\n"
+    line << "hardware " << hardware << "\n"
+         << "version " << version->version << " of " << date << "\n"
          << "main unit " << mainUnitName(info->mainUnit) << "\n"
          << "scale type " << info->scaleType << ", capacity " << capacityText << "\n"
          << "precision class " << info->precision << " (" << precisionClassName(info->precision)

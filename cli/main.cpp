@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
                  "enter factory mode and unlock around the command, lock and leave afterwards");
 
     auto* ports = app.add_subcommand("ports", "list COM aliases and serial devices");
-    auto* info = app.add_subcommand("info", "version, units, scale type, precision, gravity, lock");
+    auto* info = app.add_subcommand(
+        "info", "hardware id, version, units, scale type, precision, gravity, lock");
 
     WeightOptions weightOptions;
     auto* weight = app.add_subcommand("weight", "one weight reading, or a stream");

@@ -1,23 +1,15 @@
 #include "download/DownloadProgress.h"
 
+#include "text/Blanks.h"
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kq3 {
 
-namespace {
-
-bool blankOrControl(QChar c) {
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
-} // namespace
-
 bool hasVisibleText(const QString& text) {
-    for (const QChar c : text) {
-        if (!blankOrControl(c))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(text, [](QChar c) { return !isBlank(c); });
 }
 
 QString downloadStateLine(std::int32_t current, std::int32_t total, std::int32_t state) {

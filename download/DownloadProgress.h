@@ -14,8 +14,8 @@ inline constexpr std::int32_t kDownloadFailed = 0;
 inline constexpr std::int32_t kDownloadComplete = 1;
 inline constexpr std::int32_t kDownloadRunning = 2;
 
-// Whether the text, stripped of blanks and control characters at both ends,
-// still has something to show.
+// Whether the text, stripped of blanks (the space and everything below it)
+// at both ends, still has something to show.
 bool hasVisibleText(const QString& text);
 
 // The state's line: "fail", "complete", "current/total", or none.

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "device/HandlerGuard.h"
 #include "download/DownloadProgress.h"
+#include "download/DownloadProgressBar.h"
 #include "download/DownloadProgressCallback.h"
 #include "download/ProgrammeFileDialog.h"
 #include "ui_DownloadPage.h"
@@ -39,8 +40,7 @@ void TForm1::btn24Click() {
 void TForm1::OnDownloadProgress(std::int32_t current, std::int32_t total, std::int32_t state,
                                 const QString& progressText) {
     const QString text = progressText;
-    downloadPage().pb1->setMaximum(total);
-    downloadPage().pb1->setValue(current);
+    kq3::showDownloadProgress(*downloadPage().pb1, current, total);
     for (const QString& line : kq3::downloadProgressLines(current, total, state, text))
         downloadPage().prgmemo->appendPlainText(line);
     QCoreApplication::processEvents();

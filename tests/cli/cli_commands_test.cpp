@@ -19,6 +19,7 @@ class CliCommands : public CliTest {};
 TEST_F(CliCommands, EachCommandGivesItsOutputAndExitStatus) {
     const std::vector<CommandCase> cases{
         {{"info"}, 0, "capacity 30Kg"},
+        {{"info"}, 0, "hardware OPBOX-HW21-000001\nversion 1203 of 2024-03-18\n"},
         {{"zero"}, 0, "zero done"},
         {{"tare"}, 0, "tare done"},
         {{"preset-tare", "3"}, 0, "preset tare 3 done"},
@@ -128,6 +129,7 @@ TEST_F(CliCommands, JsonResultsParseBack) {
     EXPECT_EQ(status["capacity_g"], 30000);
     EXPECT_EQ(status["gravity_micro"], 9789129);
     EXPECT_EQ(status["version"], "1203");
+    EXPECT_EQ(status["hardware_id"], "OPBOX-HW21-000001");
     EXPECT_EQ(status["locked"], true);
 
     const auto csv = dir_.path() / "weights.csv";

@@ -7,10 +7,15 @@
 #include "download/ProgrammeFileDialog.h"
 #include "wegrix/fake/wegrix_fake.h"
 
+#include <QAbstractAnimation>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using wegrix_fake::Call;
@@ -86,6 +91,7 @@ TEST_F(DownloadPageTest, EachReportMovesTheBarAndAddsItsLines) {
         {{0, 0, 2, ""}, 0, 0, {u"0/0"_s}},
         {{12, 300, 2, " \t\r\n"}, 300, 12, {u"12/300"_s}},
         {{12, 300, 2, " block 1 "}, 300, 12, {u" block 1 "_s, u"12/300"_s}},
+        {{13, 300, 2, "\xa1\xa1"}, 300, 13, {u"\u3000"_s, u"13/300"_s}}, // GBK ideographic space
         {{40, 300, 7, nullptr}, 300, 40, {}},
         {{41, 300, 7, "note"}, 300, 41, {u"note"_s}},
         {{50, 300, 0, "bad CRC"}, 300, 50, {u"bad CRC"_s, u"fail"_s}},
@@ -101,6 +107,29 @@ TEST_F(DownloadPageTest, EachReportMovesTheBarAndAddsItsLines) {
         EXPECT_EQ(downloadLines(), c.lines);
     }
     EXPECT_TRUE(memoLines().isEmpty());
+}
+
+// A download that ends at 0 of 0 (a file the library cannot read, a box that is
+// busy) leaves the bar's range empty. It shows as an empty bar, drawn as one at
+// 0 of 1 is, and stands still: no busy animation runs on it.
+TEST_F(DownloadPageTest, AnEmptyRangeShowsAnEmptyBarThatStandsStill) {
+    form->show();
+    form->findChild<QTabWidget*>()->setCurrentWidget(pb1()->parentWidget());
+    reportDuringDownload({{0, 0, 0, "cannot read the file"}});
+    btn24()->click();
+    ASSERT_EQ(pb1()->maximum(), 0);
+    const QImage shown = pb1()->grab().toImage();
+    const auto animated = [this] {
+        const auto animations = pb1()->findChildren<QAbstractAnimation*>();
+        return std::ranges::any_of(animations, [](const QAbstractAnimation* a) {
+            return a->state() == QAbstractAnimation::Running;
+        });
+    };
+    EXPECT_FALSE(animated()) << "the bar runs the busy animation";
+
+    pb1()->setRange(0, 1);
+    pb1()->setValue(0);
+    EXPECT_TRUE(shown == pb1()->grab().toImage()) << "the bar is not drawn empty";
 }
 
 TEST_F(DownloadPageTest, LinesAndBarStayAcrossDownloads) {

@@ -198,5 +198,37 @@ TEST_F(DownloadTest, ACallFromTheProgressCallbackIsRefused) {
     expectCompleted(100);
 }
 
+// A progress callback that does not return (a window that opens a modal dialog
+// in its message pump) must not stall the transfer: the box's bootloader gives
+// up on a host that stays silent for 5 s. Here the first report waits until
+// the box holds the whole image and has left its bootloader, which a transfer
+// that waits for its callback never reaches.
+TEST_F(DownloadTest, AProgressCallbackThatDoesNotReturnLeavesTheTransferRunning) {
+    openSim();
+    constexpr std::int32_t kBytes = 3000; // six blocks of the box's 512
+    const auto boxHasTheImage = [this] {
+        return sim_->stateNumber("box.bootloader.blocks") == 6 &&
+               sim_->stateNumber("box.bootloader.active") == 0;
+    };
+    bool hadTheImage = false;
+    {
+        std::lock_guard lock(progressMutex);
+        insideProgress = [&] {
+            // Well past the box's idle time-out, should the transfer wait for us.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!(hadTheImage = boxHasTheImage()) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+    }
+    download(dir_.write("fw.bin", firmwareWithVersion("1800", "2025-04-05", kBytes)),
+             sim_->endpoint());
+    EXPECT_TRUE(hadTheImage) << "the transfer waited for the progress callback";
+    expectCompleted(kBytes);
+    ASSERT_EQ(progress().size(), 8u); // bootloader ready, six blocks, complete
+    EXPECT_TRUE(Reports::log().waitFor(ReportKind::Weight, 1));
+    quietStream();
+    EXPECT_EQ(boxVersion(), "1800");
+}
+
 } // namespace
 } // namespace wegrix::testing

@@ -115,6 +115,36 @@ TEST_F(ApiTest, IdentifyHardAnswersZero) {
     EXPECT_EQ(__WegrixLastResult(), WG_RESULT_OK);
 }
 
+// The box's identification text reaches the caller for the thread's last
+// identification only; a failed one leaves none behind.
+TEST_F(ApiTest, TheIdentificationTextIsHandedToTheCaller) {
+    TempDir dir;
+    const auto state = dir.write("box.json", R"({"hardware_id": "OPBOX-HW30-004711"})");
+    sim_.emplace(
+        std::vector<std::string>{"--tcp", "127.0.0.1:0", "--baud", "0", "--state", state.string()});
+    ASSERT_TRUE(__Open(sim_->endpoint().c_str(), 115200));
+    const char* text = nullptr;
+    ASSERT_EQ(__IdentifyHard(), 0);
+    ASSERT_TRUE(__WegrixLastHardwareId(&text)) << __WegrixLastResult();
+    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_OK);
+    EXPECT_STREQ(text, "OPBOX-HW30-004711");
+    EXPECT_FALSE(__WegrixLastHardwareId(nullptr));
+
+    // A thread that identified nothing gets nothing.
+    std::thread([] {
+        const char* other = "untouched";
+        EXPECT_FALSE(__WegrixLastHardwareId(&other));
+        EXPECT_EQ(__WegrixLastResult(), WG_RESULT_INVALID_DATA);
+        EXPECT_STREQ(other, "untouched");
+    }).join();
+
+    ASSERT_TRUE(__Close());
+    EXPECT_EQ(__IdentifyHard(), WG_RESULT_PORT_NOT_OPEN);
+    text = "untouched";
+    EXPECT_FALSE(__WegrixLastHardwareId(&text));
+    EXPECT_STREQ(text, "untouched");
+}
+
 TEST_F(ApiTest, UsbModeOpensTheChosenDeviceWhateverThePortName) {
     sim_.emplace(std::vector<std::string>{"--tcp", "127.0.0.1:0", "--baud", "0"});
     __SetCommMode(WG_MODE_USB);

@@ -158,5 +158,47 @@ TEST_F(DownloadTest, ABoxWithoutABootloaderFailsAtOnce) {
     EXPECT_EQ(loader.writes, 0u);
 }
 
+// In the background the transfer goes on while the caller still handles an
+// earlier report, and every report still reaches the caller, in order, on its
+// own thread, before the call returns.
+TEST_F(DownloadTest, InTheBackgroundTheTransferDoesNotWaitForTheProgress) {
+    FakeBootloader loader;
+    start(loader);
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> threads;
+    bool boxHadAllBeforeTheFirstReportReturned = false;
+    const auto code = downloadImageInBackground(
+        *session_, imageOf(200),
+        [&](std::int32_t c, std::int32_t t, std::int32_t s, const std::string& text) {
+            if (progress_.empty()) // enter, four writes, finish
+                boxHadAllBeforeTheFirstReportReturned = box_->waitForMessages(6, 5s);
+            progress_.push_back({c, t, s, text});
+            threads.push_back(std::this_thread::get_id());
+        });
+    EXPECT_EQ(code, WG_RESULT_OK);
+    EXPECT_TRUE(boxHadAllBeforeTheFirstReportReturned);
+    ASSERT_EQ(progress_.size(), 6u);
+    for (std::size_t i = 0; i < progress_.size(); ++i) {
+        EXPECT_EQ(progress_[i].state, i + 1 < progress_.size() ? kProgressRunning : kProgressDone);
+        EXPECT_EQ(progress_[i].current, std::min<std::int32_t>(200, 64 * static_cast<int>(i)));
+    }
+    EXPECT_EQ(threads, std::vector<std::thread::id>(6, caller));
+}
+
+TEST_F(DownloadTest, InTheBackgroundAFailureComesBackWithItsCode) {
+    FakeBootloader loader;
+    loader.refuseWriteNumber = 3;
+    start(loader);
+    const auto code = downloadImageInBackground(
+        *session_, imageOf(200),
+        [&](std::int32_t c, std::int32_t t, std::int32_t s, const std::string& text) {
+            progress_.push_back({c, t, s, text});
+        });
+    EXPECT_EQ(code, WG_RESULT_INVALID_DATA);
+    ASSERT_EQ(progress_.size(), 4u); // ready, two blocks, the refusal
+    EXPECT_EQ(progress_.back().state, kProgressFailed);
+    EXPECT_EQ(progress_.back().current, 128);
+}
+
 } // namespace
 } // namespace wegrix

@@ -31,6 +31,8 @@
  *  - After a failure, __WegrixLastResult() gives the result code (below).
  *  - After __Getleadinfo or __GetleadinfoEx, __WegrixLastSealRecord() gives
  *    the seal record fetched (below).
+ *  - After __IdentifyHard, __WegrixLastHardwareId() gives the box's
+ *    identification text (below).
  *  - __WegrixLinkState() tells at any time whether the open link is still
  *    there (below).
  */
@@ -187,6 +189,10 @@ WEGRIX_API bool __Adjust(uint8_t siteMode, uint8_t calibrationCity, int32_t cali
 
 /* --- firmware ------------------------------------------------------------- */
 
+/* Blocks until the download has ended. The transfer runs on a thread of the
+   library; progress is delivered on the calling thread, so a progress callback
+   that takes its time (pumps messages, shows a modal dialog) delays the
+   progress, never the transfer. */
 WEGRIX_API void __DownloadProgramme(const char* file, const char* port, int32_t baud,
                                     WgDownloadProgress progress);
 
@@ -220,6 +226,17 @@ typedef struct WgSealRecord {
  * lacks the record, WG_RESULT_INVALID_DATA when its text is not a record.
  */
 WEGRIX_API bool __WegrixLastSealRecord(WgSealRecord* record);
+
+/*
+ * Sets *text to the identification text that this thread's last __IdentifyHard
+ * got from the box (its hardware id, e.g. "OPBOX-HW21-000001"; GBK,
+ * NUL-terminated). The text belongs to the library and stays valid until this
+ * thread calls __IdentifyHard again. Returns false and leaves *text alone when
+ * that call failed or no such call was made on this thread (last result
+ * WG_RESULT_INVALID_DATA), or when text is NULL. An identification whose
+ * answer lacks the text fails itself with WG_RESULT_BUSY.
+ */
+WEGRIX_API bool __WegrixLastHardwareId(const char** text);
 
 /* The state of the link that __Open opened, as the library last saw it. */
 enum {

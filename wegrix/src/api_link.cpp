@@ -5,10 +5,32 @@
 #include "library_state.h"
 #include "usb_devices.h"
 
+#include <optional>
+#include <string>
+
 using wegrix::Library;
 using wire::Command;
 
 namespace {
+
+// The text this thread's last __IdentifyHard brought; none after a failed one,
+// so a caller never takes an old box's id for the answer to its last call.
+thread_local std::optional<std::string> tLastHardwareId;
+
+std::int32_t identifyHardware() {
+    tLastHardwareId.reset();
+    const wegrix::Reply reply = Library::instance().call(Command::IdentifyHardware, {});
+    if (reply.code != WG_RESULT_OK)
+        return reply.code;
+    const auto answer = wire::decodeAnswer(Command::IdentifyHardware, reply.data);
+    const std::string* text = answer ? std::get_if<std::string>(&*answer) : nullptr;
+    if (!text) {
+        wegrix::setLastResult(WG_RESULT_BUSY); // a damaged answer
+        return WG_RESULT_BUSY;
+    }
+    tLastHardwareId = *text;
+    return WG_RESULT_OK;
+}
 
 // A byte argument outside 0..255 cannot travel: refused with invalid data.
 int32_t byteCommand(Command command, int32_t value) {
@@ -76,9 +98,18 @@ int32_t __SwitchProtocol(int32_t choice) {
 }
 
 int32_t __IdentifyHard(void) {
-    return wegrix::guarded(WG_RESULT_BUSY, [&] {
-        return Library::instance().call(Command::IdentifyHardware, {}).code;
-    });
+    return wegrix::guarded(WG_RESULT_BUSY, [&] { return identifyHardware(); });
+}
+
+bool __WegrixLastHardwareId(const char** text) {
+    // Hands out a pointer: nothing here can throw.
+    if (text == nullptr || !tLastHardwareId) {
+        wegrix::setLastResult(WG_RESULT_INVALID_DATA);
+        return false;
+    }
+    *text = tLastHardwareId->c_str();
+    wegrix::setLastResult(WG_RESULT_OK);
+    return true;
 }
 
 } // extern "C"

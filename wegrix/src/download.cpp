@@ -6,7 +6,11 @@
 #include "wegrix.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace wegrix {
 
@@ -27,6 +31,53 @@ std::string hex32(std::uint32_t v) {
     std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(v));
     return buf;
 }
+
+// Carries progress from the transfer's thread to the caller's, and at the end
+// the transfer's result code.
+class ProgressRelay {
+public:
+    void push(std::int32_t current, std::int32_t total, std::int32_t state, std::string text) {
+        std::lock_guard lock(mutex_);
+        reports_.push_back({current, total, state, std::move(text)});
+        changed_.notify_one();
+    }
+
+    void finish(std::int32_t code) {
+        std::lock_guard lock(mutex_);
+        code_ = code;
+        finished_ = true;
+        changed_.notify_one();
+    }
+
+    // Hands each report to `progress` as it comes, until the transfer has
+    // finished and nothing is left; gives the transfer's result code.
+    std::int32_t handOver(const ProgressFn& progress) {
+        for (;;) {
+            std::deque<Report> batch;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !reports_.empty() || finished_; });
+                if (reports_.empty())
+                    return code_;
+                batch.swap(reports_);
+            }
+            for (const Report& r : batch)
+                progress(r.current, r.total, r.state, r.text);
+        }
+    }
+
+private:
+    struct Report {
+        std::int32_t current, total, state;
+        std::string text;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Report> reports_;
+    bool finished_ = false;
+    std::int32_t code_ = WG_RESULT_OK;
+};
 
 } // namespace
 
@@ -75,6 +126,25 @@ std::int32_t downloadImage(Session& session, const FirmwareImage& image,
         return fail(total, finished.code, "the box did not accept the image");
     progress(total, total, kProgressDone, "download complete; the box restarts");
     return WG_RESULT_OK;
+}
+
+std::int32_t downloadImageInBackground(Session& session, const FirmwareImage& image,
+                                       const ProgressFn& progress) {
+    ProgressRelay relay;
+    // Joined when this returns or throws: the transfer never outlives the
+    // session and image it uses.
+    const std::jthread transfer([&] {
+        std::int32_t code = WG_RESULT_BUSY; // a failure inside the library
+        try {
+            code = downloadImage(
+                session, image,
+                [&](std::int32_t current, std::int32_t total, std::int32_t state,
+                    const std::string& text) { relay.push(current, total, state, text); });
+        } catch (...) {
+        }
+        relay.finish(code);
+    });
+    return relay.handOver(progress);
 }
 
 } // namespace wegrix

@@ -26,4 +26,12 @@ using ProgressFn =
 std::int32_t downloadImage(Session& session, const FirmwareImage& image,
                            const ProgressFn& progress);
 
+// downloadImage on a thread of its own. Its progress reaches `progress` on the
+// calling thread, in order, and all of it before this returns. A `progress`
+// that takes its time (a window whose message pump runs a modal dialog)
+// delays the reports, never the transfer, so the box's bootloader is never
+// left waiting for the next block.
+std::int32_t downloadImageInBackground(Session& session, const FirmwareImage& image,
+                                       const ProgressFn& progress);
+
 } // namespace wegrix

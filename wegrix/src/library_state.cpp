@@ -296,7 +296,7 @@ void Library::download(const char* file, const char* port, std::int32_t baud,
         return;
     }
     session->setTiming(timing());
-    setLastResult(downloadImage(*session, *image, report));
+    setLastResult(downloadImageInBackground(*session, *image, report));
 }
 
 void Library::deliver(const DeviceReport& report) {
