@@ -107,12 +107,20 @@ void FrontEnd::restartStream(std::int64_t nowUs) {
     nextReportUs_ = nowUs + reportIntervalUs();
 }
 
-void FrontEnd::advance(std::int64_t nowUs) {
+void FrontEnd::tickModel(std::int64_t nowUs) {
     const std::int64_t ms = (nowUs - tickedUs_) / 1000;
     if (ms > 0) {
         box_.tick(static_cast<int>(ms));
         tickedUs_ += ms * 1000;
     }
+}
+
+void FrontEnd::advance(std::int64_t nowUs) {
+    tickModel(nowUs);
+    // The gap runs out on time, not when the next byte comes: a request that
+    // a broken frame's LEN was holding back is answered now.
+    if (!faults_.hanging())
+        expirePartial(nowUs, nowUs);
     if (box_.bootActive() && nowUs - lastBootUs_ > kBootIdleUs)
         abandonDownload(nowUs);
     syncStream(nowUs);
@@ -159,16 +167,25 @@ void FrontEnd::receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs,
         stats_.ignoredBytes += bytes.size();
         return;
     }
-    advance(nowUs);
-    if (parser_.hasPartial() &&
-        (bytes.empty() ? nowUs : firstByteUs) - lastByteUs_ > kInterByteGapUs)
-        parser_.dropPartial();
+    tickModel(nowUs);
+    // The gap is judged by when these bytes came down the line, which may be
+    // before the simulator got round to them.
+    expirePartial(bytes.empty() ? nowUs : firstByteUs, nowUs);
     if (!bytes.empty())
         lastByteUs_ = lastByteUs;
+    advance(nowUs);
     // Byte by byte, so that a damaged frame is known the moment its last byte
     // arrives and its SEQ can still be read from the bytes just received.
     for (auto b : bytes)
         pushByte(b, nowUs);
+}
+
+void FrontEnd::expirePartial(std::int64_t atUs, std::int64_t nowUs) {
+    if (!parser_.hasPartial() || atUs - lastByteUs_ <= kInterByteGapUs)
+        return;
+    parser_.dropPartial();
+    recent_.clear();
+    takeParsed(nowUs);
 }
 
 void FrontEnd::pushByte(std::uint8_t b, std::int64_t nowUs) {
@@ -176,6 +193,10 @@ void FrontEnd::pushByte(std::uint8_t b, std::int64_t nowUs) {
     if (recent_.size() > kLongestFrame)
         recent_.pop_front();
     parser_.push(std::span(&b, 1));
+    takeParsed(nowUs);
+}
+
+void FrontEnd::takeParsed(std::int64_t nowUs) {
     const auto& st = parser_.stats();
     while (seenLengthErrors_ < st.lengthErrors) {
         ++seenLengthErrors_;
@@ -226,6 +247,13 @@ void FrontEnd::onText(const std::string& line, std::int64_t nowUs) {
 
 void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
     ++stats_.requests;
+    if (wire::isReservedRequestCode(f.cmd)) {
+        // No answer code is free for these: the NAK refuses them.
+        sendFrame(f.seq, wire::kNak, {std::uint8_t(Status::InvalidCommand)}, OutKind::Answer,
+                  nowUs);
+        ++stats_.naks;
+        return;
+    }
     const wire::CommandInfo* info = wire::findCommand(f.cmd);
     if (!info) {
         answer(f, Status::InvalidCommand, {}, nowUs);

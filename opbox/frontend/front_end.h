@@ -80,7 +80,12 @@ public:
     nlohmann::json describe() const;
 
 private:
+    void tickModel(std::int64_t nowUs);
     void pushByte(std::uint8_t b, std::int64_t nowUs);
+    // Drops a half-received frame or line whose last byte came more than the
+    // gap before atUs, and acts on the messages it was holding back.
+    void expirePartial(std::int64_t atUs, std::int64_t nowUs);
+    void takeParsed(std::int64_t nowUs);
     void onFrame(const wire::Frame& f, std::int64_t nowUs);
     void executeKept(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
     void onText(const std::string& line, std::int64_t nowUs);

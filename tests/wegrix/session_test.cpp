@@ -263,6 +263,19 @@ INSTANTIATE_TEST_SUITE_P(Gaps, SessionByteGap,
                          ::testing::Values(GapCase{5ms, WG_RESULT_TIMEOUT},
                                            GapCase{300ms, WG_RESULT_OK}));
 
+TEST_F(SessionTest, AnAnswerHeldBackByAFrameCutShortIsTakenWhenTheGapRunsOut) {
+    start([](const wire::Message& m, ScriptedBox& box) {
+        // A header whose LEN claims more than ever comes, the answer right
+        // behind it, then silence.
+        std::vector<std::uint8_t> bytes = {0xA5, 0x5A, 0x20, 0x00, 0x05, 0x01};
+        const auto answer = wire::encodeFrame(
+            {asFrame(m)->seq, static_cast<std::uint8_t>(asFrame(m)->cmd | 0x80), {0}});
+        bytes.insert(bytes.end(), answer.begin(), answer.end());
+        box.sendBytes(bytes);
+    });
+    EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
+}
+
 TEST_F(SessionTest, APacedLineLengthensTheWaitByTheRequestsWireTime) {
     auto slowBox = [](const wire::Message& m, ScriptedBox& box) {
         std::this_thread::sleep_for(300ms);

@@ -285,6 +285,9 @@ void Session::readLoop() {
             if (parser_.hasPartial()) {
                 note("dropped an unfinished frame or line: its bytes paused past the byte gap");
                 parser_.dropPartial();
+                // What the broken frame's LEN was holding back is taken now,
+                // not when the next byte comes.
+                takeMessages(unsolicited);
             }
             continue;
         }
@@ -300,14 +303,18 @@ void Session::readLoop() {
         }
         if (after.lengthErrors != before.lengthErrors)
             note("received a frame length above the maximum");
-        // One message at a time: a report that came before an answer is
-        // handled before the caller of that answer wakes.
-        while (auto message = parser_.next()) {
-            handle(std::move(*message), unsolicited);
-            for (const auto& r : unsolicited)
-                deliverUnsolicited(r);
-            unsolicited.clear();
-        }
+        takeMessages(unsolicited);
+    }
+}
+
+void Session::takeMessages(std::vector<DeviceReport>& unsolicited) {
+    // One message at a time: a report that came before an answer is handled
+    // before the caller of that answer wakes.
+    while (auto message = parser_.next()) {
+        handle(std::move(*message), unsolicited);
+        for (const auto& r : unsolicited)
+            deliverUnsolicited(r);
+        unsolicited.clear();
     }
 }
 

@@ -115,6 +115,8 @@ private:
     std::uint8_t nextSeq();
     std::chrono::milliseconds wireTime(std::size_t bytes) const;
     void readLoop();
+    // Hands every message the parser has ready to handle(), in order.
+    void takeMessages(std::vector<DeviceReport>& unsolicited);
     void handle(wire::Message message, std::vector<DeviceReport>& unsolicited);
     void deliver(const DeviceReport& report);
     // On the reader thread: delivers unless the session was stopped.
