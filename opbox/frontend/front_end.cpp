@@ -121,6 +121,10 @@ void FrontEnd::advance(std::int64_t nowUs) {
     // a broken frame's LEN was holding back is answered now.
     if (!faults_.hanging())
         expirePartial(nowUs, nowUs);
+    runTimers(nowUs);
+}
+
+void FrontEnd::runTimers(std::int64_t nowUs) {
     if (box_.bootActive() && nowUs - lastBootUs_ > kBootIdleUs)
         abandonDownload(nowUs);
     syncStream(nowUs);
@@ -173,7 +177,7 @@ void FrontEnd::receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs,
     expirePartial(bytes.empty() ? nowUs : firstByteUs, nowUs);
     if (!bytes.empty())
         lastByteUs_ = lastByteUs;
-    advance(nowUs);
+    runTimers(nowUs);
     // Byte by byte, so that a damaged frame is known the moment its last byte
     // arrives and its SEQ can still be read from the bytes just received.
     for (auto b : bytes)

@@ -81,6 +81,8 @@ public:
 
 private:
     void tickModel(std::int64_t nowUs);
+    // The bootloader's idle time-out and the report stream.
+    void runTimers(std::int64_t nowUs);
     void pushByte(std::uint8_t b, std::int64_t nowUs);
     // Drops a half-received frame or line whose last byte came more than the
     // gap before atUs, and acts on the messages it was holding back.
