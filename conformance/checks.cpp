@@ -6,6 +6,7 @@
 #include "protocol/text_weight_line.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <regex>
 
@@ -92,9 +93,12 @@ private:
     }
 
     std::string evidence(const Exchange& ex) const {
-        std::string out = wire::codeName(ex.request.cmd) + " SEQ " +
-                          std::to_string(ex.request.seq) + ": sent " + hex(ex.sent) +
-                          "; received " + hex(ex.raw, 64);
+        char code[16];
+        std::snprintf(code, sizeof code, "code %02X", ex.request.cmd);
+        const std::string name =
+            wire::findCommand(ex.request.cmd) ? wire::codeName(ex.request.cmd) : code;
+        std::string out = name + " SEQ " + std::to_string(ex.request.seq) + ": sent " +
+                          hex(ex.sent) + "; received " + hex(ex.raw, 64);
         if (ex.answer)
             out += "; answer " + statusName(statusOf(ex)) + " after " +
                    std::to_string(long(ex.answerMs)) + " ms";
@@ -339,6 +343,7 @@ private:
             checkWeightText(textOf({text.answer->payload.begin() + 2, text.answer->payload.end()}),
                             evidence(text));
         expectRow(ask(Command::Lock, pw()), 0);
+        repeatedRequest();
         expectRow(ask(Command::PresetTare, i32pw(0)), 0);
         for (Command c : {Command::Zero, Command::Tare}) {
             const Exchange z = ask(c, pw());
@@ -357,6 +362,22 @@ private:
                             u.answer->payload == Bytes{3};
             v_.check("answer.unknown", ok, evidence(u));
         }
+    }
+
+    // A Weight request sent twice with one SEQ: a box that ran it again would
+    // measure afresh, so the repeat's report would differ (its raw AD at least).
+    void repeatedRequest() {
+        const Frame f{link_.nextSeq(), std::uint8_t(Command::Weight), pw()};
+        const Exchange first = link_.exchange(f, kWait);
+        general(first);
+        link_.listen(milliseconds(150));
+        link_.take();
+        const Exchange again = link_.exchange(f, kWait);
+        general(again);
+        const bool same = first.answer && again.answer && *first.answer == *again.answer &&
+                          first.provoked == again.provoked;
+        v_.check("timing.repeat", same,
+                 "first: " + evidence(first) + "; again: " + evidence(again));
     }
 
     void checkWeightText(const std::string& t, const std::string& e) {

@@ -54,6 +54,7 @@ const std::vector<Rule>& ruleCatalogue() {
         {"factory.session", "7 What the box checks", M, "LoginFactory, Unlock, Lock and LogoutFactory answer 00; in factory mode and unlocked, values outside their tables are refused with 06.", true},
         {"learn.loads", "7 What the box checks", M, "On an empty platform FullWeightStudy, Study25 and LinearityStudy are refused with 01 (03 while unstable).", true},
         {"learn.seal", "7 What the box checks", M, "An accepted learning command counts once in the actual seal record.", true},
+        {"timing.repeat", "8 Timing and recovery", M, "A request sent again with the same SEQ, code and payload is answered again with the same frames and not carried out twice."},
         {"timing.answer", "8 Timing and recovery", M, "The box completes its answer within 100 ms of the request's last byte, plus the wire time of what it sends."},
         {"timing.answer-fast", "8 Timing and recovery", S, "The box completes its answer within 20 ms of the request's last byte, plus the wire time."},
     };

@@ -62,6 +62,7 @@ void FrontEnd::attach(std::int64_t nowUs) {
     advance(nowUs);
     parser_ = wire::FrameParser();
     recent_.clear();
+    last_.reset();
     seenCrcErrors_ = 0;
     seenLengthErrors_ = 0;
     attached_ = true;
@@ -83,6 +84,7 @@ void FrontEnd::abandonDownload(std::int64_t nowUs) {
 void FrontEnd::powerCycle(std::int64_t nowUs) {
     advance(nowUs);
     box_.powerOn();
+    last_.reset();
     if (attached_)
         event(wire::kUnsolicited, wire::Event::PowerOn, nowUs);
     restartStream(nowUs);
@@ -251,6 +253,29 @@ void FrontEnd::onText(const std::string& line, std::int64_t nowUs) {
 
 void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
     ++stats_.requests;
+    // A host that missed or could not read an answer sends its request again
+    // unchanged: the box answers again from memory and does not act twice.
+    if (last_ && f.seq != wire::kUnsolicited && last_->request == f) {
+        ++stats_.repeats;
+        for (const auto& out : last_->output)
+            faults_.send(out.bytes, out.kind, nowUs);
+        return;
+    }
+    LastRequest record{f, {}};
+    recording_ = &record.output;
+    dispatch(f, nowUs);
+    recording_ = nullptr;
+    // A busy box carried nothing out: the request may come again and act.
+    const bool busy = !record.output.empty() &&
+                      record.output.back().bytes.size() > wire::kHeaderSize &&
+                      record.output.back().bytes[wire::kHeaderSize] == std::uint8_t(Status::Busy);
+    if (f.seq != wire::kUnsolicited && !busy)
+        last_ = std::move(record);
+    else
+        last_.reset();
+}
+
+void FrontEnd::dispatch(const wire::Frame& f, std::int64_t nowUs) {
     if (wire::isReservedRequestCode(f.cmd)) {
         // No answer code is free for these: the NAK refuses them.
         sendFrame(f.seq, wire::kNak, {std::uint8_t(Status::InvalidCommand)}, OutKind::Answer,
@@ -291,6 +316,8 @@ void FrontEnd::executeKept(const wire::CommandInfo& info, const wire::Frame& f,
     if (box_.nvRevision() != before.nvRevision() && !store_(box_.nonVolatile())) {
         box_ = before;
         stats_ = statsBefore;
+        if (recording_)
+            recording_->clear();
         answer(f, Status::InvalidCommand, {}, nowUs);
         return;
     }
@@ -364,6 +391,9 @@ void FrontEnd::sendFrame(std::uint8_t seq, std::uint8_t cmd, std::vector<std::ui
     if (!attached_)
         return;
     auto bytes = wire::encodeFrame({seq, cmd, std::move(payload)});
+    // What a request provoked and its answer, to be sent again on a repeat.
+    if (recording_ && seq != wire::kUnsolicited)
+        recording_->push_back({bytes, kind});
     if (held_)
         held_->push_back({std::move(bytes), kind});
     else
@@ -407,6 +437,7 @@ nlohmann::json FrontEnd::describe() const {
             {"lines", stats_.lines},
             {"text_commands", stats_.textCommands},
             {"naks", stats_.naks},
+            {"repeats", stats_.repeats},
             {"skipped_reports", stats_.skippedReports},
             {"ignored_bytes", stats_.ignoredBytes},
             {"rx_frames", p.frames},

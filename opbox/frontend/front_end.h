@@ -40,6 +40,7 @@ struct FrontEndStats {
     std::uint64_t lines = 0;
     std::uint64_t textCommands = 0;
     std::uint64_t naks = 0;
+    std::uint64_t repeats = 0; // requests answered again from memory
     std::uint64_t skippedReports = 0;
     std::uint64_t ignoredBytes = 0; // received while hung
 };
@@ -89,6 +90,7 @@ private:
     void expirePartial(std::int64_t atUs, std::int64_t nowUs);
     void takeParsed(std::int64_t nowUs);
     void onFrame(const wire::Frame& f, std::int64_t nowUs);
+    void dispatch(const wire::Frame& f, std::int64_t nowUs);
     void executeKept(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
     void onText(const std::string& line, std::int64_t nowUs);
     void execute(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
@@ -131,6 +133,13 @@ private:
         OutKind kind;
     };
     std::optional<std::vector<HeldOutput>> held_;
+    // The last request carried out, and the frames with its SEQ it sent.
+    struct LastRequest {
+        wire::Frame request;
+        std::vector<HeldOutput> output;
+    };
+    std::optional<LastRequest> last_;
+    std::vector<HeldOutput>* recording_ = nullptr;
 };
 
 // The weight as text, as WeightText answers it: the value right-aligned in 8

@@ -326,6 +326,50 @@ TEST_F(FrontEndTest, ReservedRequestCodesAreRefusedWithANak) {
     EXPECT_EQ(frames(), (std::vector<Frame>{{seq, 0xFE, {0x03}}}));
 }
 
+TEST_F(FrontEndTest, ARepeatedRequestIsAnsweredAgainWithoutActingTwice) {
+    settleAt(2000);
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    run(100);
+    received();
+    const Frame tare = request(2, Command::Tare, pw());
+    send(tare);
+    const auto first = frames();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].payload, Bytes{0});
+    box.setLoadGrams(3000);
+    run(4000);
+    received();
+    // The same SEQ, code and payload: the answer again, the tare untouched.
+    send(tare);
+    EXPECT_EQ(frames(), first);
+    EXPECT_NEAR(box.reading().tare, 2.0, 0.01);
+    // The same request with a new SEQ acts.
+    send(request(3, Command::Tare, pw()));
+    EXPECT_EQ(frames().size(), 1u);
+    EXPECT_NEAR(box.reading().tare, 3.0, 0.01);
+
+    // A repeat of a request that provoked reports sends them again, unchanged.
+    const Frame weigh = request(4, Command::Weight, pw());
+    send(weigh);
+    const auto weighed = frames();
+    ASSERT_EQ(weighed.size(), 2u);
+    box.setLoadGrams(1000);
+    run(4000);
+    received();
+    send(weigh);
+    EXPECT_EQ(frames(), weighed);
+}
+
+TEST_F(FrontEndTest, ABusyAnswerIsNoReasonNotToActOnTheRepeat) {
+    settleAt(2000);
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    faults.busyNext(1);
+    const Frame tare = request(2, Command::Tare, pw());
+    EXPECT_EQ(statusOf(tare), wire::Status::Busy);
+    EXPECT_EQ(statusOf(tare), wire::Status::Ok);
+    EXPECT_NEAR(box.reading().tare, 2.0, 0.01);
+}
+
 TEST_F(FrontEndTest, BytesThatArrivedInTimeKeepTheirFrameHoweverLateTheyAreTaken) {
     ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
     const Bytes whole = wire::encodeFrame(request(2, Command::Lock, pw()));
