@@ -71,9 +71,9 @@ public:
             download();
         }
         restore(protocolSeen);
-        v_.check("frame.only-messages", link_.stats().garbageBytes == 0,
-                 "whole run: " + std::to_string(link_.stats().garbageBytes) +
-                     " bytes outside frames and lines");
+        const auto garbage = link_.stats().garbageBytes - garbageBefore_;
+        v_.check("frame.only-messages", garbage == 0,
+                 "whole run: " + std::to_string(garbage) + " bytes outside frames and lines");
         if (link_.lost())
             v_.check("answer.present", false, link_.lostReason());
     }
@@ -267,11 +267,18 @@ private:
     // ------------------------------------------------------------ start
 
     int listenFirst() {
-        // Bytes a serial line held from before are no part of the run.
-        link_.listen(milliseconds(30));
+        // Bytes a serial line held from before are no part of the run: wait
+        // for a pause in the stream, which also drops a frame cut at the start.
+        for (int i = 0; i < 10; ++i) {
+            link_.take();
+            link_.takeRaw();
+            link_.listen(milliseconds(60));
+            if (link_.takeRaw().empty())
+                break;
+        }
         link_.take();
-        link_.takeRaw();
         const auto before = link_.stats();
+        garbageBefore_ = before.garbageBytes;
         link_.listen(milliseconds(1200));
         int protocol = 2;
         for (const auto& r : link_.take()) {
@@ -808,6 +815,7 @@ private:
         return ev && ev->code == code;
     }
 
+    std::uint64_t garbageBefore_ = 0;
     RawLink& link_;
     Verdicts& v_;
     const RunOptions& o_;
