@@ -68,6 +68,13 @@ enum class Command : std::uint8_t {
 inline constexpr std::uint8_t kAnswerBit = 0x80;
 // The box's answer to a frame it could not read (bad CRC): status 5.
 inline constexpr std::uint8_t kNak = 0xFF;
+// Request codes from here up are reserved: their answer code C | kAnswerBit
+// would read as a report or a NAK. The box refuses them with a NAK.
+inline constexpr std::uint8_t kFirstReservedCode = 0x7F;
+
+inline constexpr bool isReservedRequestCode(std::uint8_t code) {
+    return code >= kFirstReservedCode;
+}
 
 // Reports, box to host. SEQ is that of the request that provoked the report,
 // or kUnsolicited.

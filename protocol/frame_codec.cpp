@@ -61,6 +61,7 @@ std::optional<Message> FrameParser::next() {
 void FrameParser::dropPartial() {
     // What waits may be a damaged header whose LEN swallowed complete messages
     // behind it: give up one byte at a time and keep whatever still parses.
+    skippingLine_ = false;
     while (!buffer_.empty()) {
         ++stats_.garbageBytes;
         buffer_.erase(buffer_.begin());
@@ -69,7 +70,7 @@ void FrameParser::dropPartial() {
 }
 
 bool FrameParser::hasPartial() const {
-    return !buffer_.empty();
+    return !buffer_.empty() || skippingLine_;
 }
 
 void FrameParser::parse() {
@@ -81,6 +82,19 @@ void FrameParser::parse() {
     };
 
     while (pos < b.size()) {
+        if (skippingLine_) {
+            // The rest of an over-long line, up to and with its LF. A byte no
+            // line holds ends it too: it may start a frame.
+            if (printable(b[pos]) || b[pos] == '\r') {
+                dropGarbage(1);
+                continue;
+            }
+            skippingLine_ = false;
+            if (b[pos] == '\n') {
+                dropGarbage(1);
+                continue;
+            }
+        }
         const std::size_t avail = b.size() - pos;
         if (b[pos] == kStart0) {
             if (avail < 2)
@@ -130,6 +144,7 @@ void FrameParser::parse() {
             ++j;
         if (j - pos > kMaxLine) {
             dropGarbage(j - pos);
+            skippingLine_ = true;
             continue;
         }
         if (j == b.size())

@@ -62,6 +62,9 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::vector<Message> ready_;
     std::size_t readyHead_ = 0;
+    // A text line ran past its longest length: its bytes are garbage up to
+    // its LF, however they are split over pushes.
+    bool skippingLine_ = false;
     ParserStats stats_;
 };
 

@@ -62,6 +62,7 @@ void FrontEnd::attach(std::int64_t nowUs) {
     advance(nowUs);
     parser_ = wire::FrameParser();
     recent_.clear();
+    last_.reset();
     seenCrcErrors_ = 0;
     seenLengthErrors_ = 0;
     attached_ = true;
@@ -83,6 +84,7 @@ void FrontEnd::abandonDownload(std::int64_t nowUs) {
 void FrontEnd::powerCycle(std::int64_t nowUs) {
     advance(nowUs);
     box_.powerOn();
+    last_.reset();
     if (attached_)
         event(wire::kUnsolicited, wire::Event::PowerOn, nowUs);
     restartStream(nowUs);
@@ -107,12 +109,24 @@ void FrontEnd::restartStream(std::int64_t nowUs) {
     nextReportUs_ = nowUs + reportIntervalUs();
 }
 
-void FrontEnd::advance(std::int64_t nowUs) {
+void FrontEnd::tickModel(std::int64_t nowUs) {
     const std::int64_t ms = (nowUs - tickedUs_) / 1000;
     if (ms > 0) {
         box_.tick(static_cast<int>(ms));
         tickedUs_ += ms * 1000;
     }
+}
+
+void FrontEnd::advance(std::int64_t nowUs) {
+    tickModel(nowUs);
+    // The gap runs out on time, not when the next byte comes: a request that
+    // a broken frame's LEN was holding back is answered now.
+    if (!faults_.hanging())
+        expirePartial(nowUs, nowUs);
+    runTimers(nowUs);
+}
+
+void FrontEnd::runTimers(std::int64_t nowUs) {
     if (box_.bootActive() && nowUs - lastBootUs_ > kBootIdleUs)
         abandonDownload(nowUs);
     syncStream(nowUs);
@@ -159,16 +173,25 @@ void FrontEnd::receive(std::span<const std::uint8_t> bytes, std::int64_t nowUs,
         stats_.ignoredBytes += bytes.size();
         return;
     }
-    advance(nowUs);
-    if (parser_.hasPartial() &&
-        (bytes.empty() ? nowUs : firstByteUs) - lastByteUs_ > kInterByteGapUs)
-        parser_.dropPartial();
+    tickModel(nowUs);
+    // The gap is judged by when these bytes came down the line, which may be
+    // before the simulator got round to them.
+    expirePartial(bytes.empty() ? nowUs : firstByteUs, nowUs);
     if (!bytes.empty())
         lastByteUs_ = lastByteUs;
+    runTimers(nowUs);
     // Byte by byte, so that a damaged frame is known the moment its last byte
     // arrives and its SEQ can still be read from the bytes just received.
     for (auto b : bytes)
         pushByte(b, nowUs);
+}
+
+void FrontEnd::expirePartial(std::int64_t atUs, std::int64_t nowUs) {
+    if (!parser_.hasPartial() || atUs - lastByteUs_ <= kInterByteGapUs)
+        return;
+    parser_.dropPartial();
+    recent_.clear();
+    takeParsed(nowUs);
 }
 
 void FrontEnd::pushByte(std::uint8_t b, std::int64_t nowUs) {
@@ -176,6 +199,10 @@ void FrontEnd::pushByte(std::uint8_t b, std::int64_t nowUs) {
     if (recent_.size() > kLongestFrame)
         recent_.pop_front();
     parser_.push(std::span(&b, 1));
+    takeParsed(nowUs);
+}
+
+void FrontEnd::takeParsed(std::int64_t nowUs) {
     const auto& st = parser_.stats();
     while (seenLengthErrors_ < st.lengthErrors) {
         ++seenLengthErrors_;
@@ -226,6 +253,36 @@ void FrontEnd::onText(const std::string& line, std::int64_t nowUs) {
 
 void FrontEnd::onFrame(const wire::Frame& f, std::int64_t nowUs) {
     ++stats_.requests;
+    // A host that missed or could not read an answer sends its request again
+    // unchanged: the box answers again from memory and does not act twice.
+    if (last_ && f.seq != wire::kUnsolicited && last_->request == f) {
+        ++stats_.repeats;
+        for (const auto& out : last_->output)
+            faults_.send(out.bytes, out.kind, nowUs);
+        return;
+    }
+    LastRequest record{f, {}};
+    recording_ = &record.output;
+    dispatch(f, nowUs);
+    recording_ = nullptr;
+    // A busy box carried nothing out: the request may come again and act.
+    const bool busy = !record.output.empty() &&
+                      record.output.back().bytes.size() > wire::kHeaderSize &&
+                      record.output.back().bytes[wire::kHeaderSize] == std::uint8_t(Status::Busy);
+    if (f.seq != wire::kUnsolicited && !busy)
+        last_ = std::move(record);
+    else
+        last_.reset();
+}
+
+void FrontEnd::dispatch(const wire::Frame& f, std::int64_t nowUs) {
+    if (wire::isReservedRequestCode(f.cmd)) {
+        // No answer code is free for these: the NAK refuses them.
+        sendFrame(f.seq, wire::kNak, {std::uint8_t(Status::InvalidCommand)}, OutKind::Answer,
+                  nowUs);
+        ++stats_.naks;
+        return;
+    }
     const wire::CommandInfo* info = wire::findCommand(f.cmd);
     if (!info) {
         answer(f, Status::InvalidCommand, {}, nowUs);
@@ -259,6 +316,8 @@ void FrontEnd::executeKept(const wire::CommandInfo& info, const wire::Frame& f,
     if (box_.nvRevision() != before.nvRevision() && !store_(box_.nonVolatile())) {
         box_ = before;
         stats_ = statsBefore;
+        if (recording_)
+            recording_->clear();
         answer(f, Status::InvalidCommand, {}, nowUs);
         return;
     }
@@ -332,6 +391,9 @@ void FrontEnd::sendFrame(std::uint8_t seq, std::uint8_t cmd, std::vector<std::ui
     if (!attached_)
         return;
     auto bytes = wire::encodeFrame({seq, cmd, std::move(payload)});
+    // What a request provoked and its answer, to be sent again on a repeat.
+    if (recording_ && seq != wire::kUnsolicited)
+        recording_->push_back({bytes, kind});
     if (held_)
         held_->push_back({std::move(bytes), kind});
     else
@@ -375,6 +437,7 @@ nlohmann::json FrontEnd::describe() const {
             {"lines", stats_.lines},
             {"text_commands", stats_.textCommands},
             {"naks", stats_.naks},
+            {"repeats", stats_.repeats},
             {"skipped_reports", stats_.skippedReports},
             {"ignored_bytes", stats_.ignoredBytes},
             {"rx_frames", p.frames},

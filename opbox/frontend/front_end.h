@@ -40,6 +40,7 @@ struct FrontEndStats {
     std::uint64_t lines = 0;
     std::uint64_t textCommands = 0;
     std::uint64_t naks = 0;
+    std::uint64_t repeats = 0; // requests answered again from memory
     std::uint64_t skippedReports = 0;
     std::uint64_t ignoredBytes = 0; // received while hung
 };
@@ -80,8 +81,16 @@ public:
     nlohmann::json describe() const;
 
 private:
+    void tickModel(std::int64_t nowUs);
+    // The bootloader's idle time-out and the report stream.
+    void runTimers(std::int64_t nowUs);
     void pushByte(std::uint8_t b, std::int64_t nowUs);
+    // Drops a half-received frame or line whose last byte came more than the
+    // gap before atUs, and acts on the messages it was holding back.
+    void expirePartial(std::int64_t atUs, std::int64_t nowUs);
+    void takeParsed(std::int64_t nowUs);
     void onFrame(const wire::Frame& f, std::int64_t nowUs);
+    void dispatch(const wire::Frame& f, std::int64_t nowUs);
     void executeKept(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
     void onText(const std::string& line, std::int64_t nowUs);
     void execute(const wire::CommandInfo& info, const wire::Frame& f, std::int64_t nowUs);
@@ -124,6 +133,13 @@ private:
         OutKind kind;
     };
     std::optional<std::vector<HeldOutput>> held_;
+    // The last request carried out, and the frames with its SEQ it sent.
+    struct LastRequest {
+        wire::Frame request;
+        std::vector<HeldOutput> output;
+    };
+    std::optional<LastRequest> last_;
+    std::vector<HeldOutput>* recording_ = nullptr;
 };
 
 // The weight as text, as WeightText answers it: the value right-aligned in 8

@@ -294,14 +294,90 @@ TEST_F(FrontEndTest, HalfAFrameIsDroppedAfterTheGap) {
     EXPECT_EQ(fs[0].seq, 3);
 }
 
+TEST_F(FrontEndTest, AFrameCutShortIsDroppedWhenItsGapRunsOutNotWhenTheNextByteComes) {
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    // LEN 7 holds back the whole request behind it, one byte short.
+    Bytes bytes = {0xA5, 0x5A, 0x07, 0x00, 0x05, 0x01};
+    const Bytes identify = wire::encodeFrame(request(30, Command::IdentifyHardware));
+    bytes.insert(bytes.end(), identify.begin(), identify.end());
+    fe.receive(bytes, now);
+    run(40);
+    EXPECT_TRUE(frames().empty());
+    const std::int64_t deadline = fe.nextWakeUs();
+    EXPECT_LE(deadline, now + 11'000);
+    run(20);
+    const auto fs = frames();
+    ASSERT_EQ(fs.size(), 1u);
+    EXPECT_EQ(fs[0].seq, 30);
+    EXPECT_EQ(fs[0].cmd, 0x85);
+}
+
+TEST_F(FrontEndTest, ReservedRequestCodesAreRefusedWithANak) {
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    std::uint8_t seq = 40;
+    for (int code : {0x7F, 0x80, 0x81, 0xB0, 0xE1, 0xE6, 0xFE, 0xFF}) {
+        SCOPED_TRACE(code);
+        send({seq, std::uint8_t(code), {}});
+        EXPECT_EQ(frames(), (std::vector<Frame>{{seq, wire::kNak, {0x03}}}));
+        ++seq;
+    }
+    // Below the reserved range an unknown code keeps its own answer code.
+    send({seq, 0x7E, {}});
+    EXPECT_EQ(frames(), (std::vector<Frame>{{seq, 0xFE, {0x03}}}));
+}
+
+TEST_F(FrontEndTest, ARepeatedRequestIsAnsweredAgainWithoutActingTwice) {
+    settleAt(2000);
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    run(100);
+    received();
+    const Frame tare = request(2, Command::Tare, pw());
+    send(tare);
+    const auto first = frames();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].payload, Bytes{0});
+    box.setLoadGrams(3000);
+    run(4000);
+    received();
+    // The same SEQ, code and payload: the answer again, the tare untouched.
+    send(tare);
+    EXPECT_EQ(frames(), first);
+    EXPECT_NEAR(box.reading().tare, 2.0, 0.01);
+    // The same request with a new SEQ acts.
+    send(request(3, Command::Tare, pw()));
+    EXPECT_EQ(frames().size(), 1u);
+    EXPECT_NEAR(box.reading().tare, 3.0, 0.01);
+
+    // A repeat of a request that provoked reports sends them again, unchanged.
+    const Frame weigh = request(4, Command::Weight, pw());
+    send(weigh);
+    const auto weighed = frames();
+    ASSERT_EQ(weighed.size(), 2u);
+    box.setLoadGrams(1000);
+    run(4000);
+    received();
+    send(weigh);
+    EXPECT_EQ(frames(), weighed);
+}
+
+TEST_F(FrontEndTest, ABusyAnswerIsNoReasonNotToActOnTheRepeat) {
+    settleAt(2000);
+    ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
+    faults.busyNext(1);
+    const Frame tare = request(2, Command::Tare, pw());
+    EXPECT_EQ(statusOf(tare), wire::Status::Busy);
+    EXPECT_EQ(statusOf(tare), wire::Status::Ok);
+    EXPECT_NEAR(box.reading().tare, 2.0, 0.01);
+}
+
 TEST_F(FrontEndTest, BytesThatArrivedInTimeKeepTheirFrameHoweverLateTheyAreTaken) {
     ASSERT_EQ(statusOf(request(1, Command::Frequency, i32pw(0))), wire::Status::Ok);
     const Bytes whole = wire::encodeFrame(request(2, Command::Lock, pw()));
     const std::int64_t started = now;
     fe.receive(std::span(whole).first(5), now);
-    // The rest came down the line 1 ms later, but the simulator only got
-    // round to it 100 ms on.
-    run(100);
+    // The rest came down the line 1 ms later, but the simulator was held
+    // back and only got round to it 100 ms on.
+    now += 100'000;
     fe.receive(std::span(whole).subspan(5), now, started + 1000, started + 2000);
     const auto fs = frames();
     ASSERT_EQ(fs.size(), 1u);

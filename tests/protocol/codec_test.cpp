@@ -201,6 +201,60 @@ TEST(FrameParser, OverlongLineIsGarbage) {
     EXPECT_GE(p.stats().garbageBytes, 300u);
 }
 
+TEST(FrameParser, AnOverlongLineIsGarbageUpToItsEndHoweverItArrives) {
+    // 257 characters, then more of the same line: nothing of it is a command.
+    const std::string s = std::string(257, 'X') + "R\r\nZ\r\n";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+    for (std::size_t piece : {s.size(), std::size_t(1), std::size_t(7), std::size_t(257)}) {
+        SCOPED_TRACE(piece);
+        FrameParser p;
+        std::vector<Message> msgs;
+        for (std::size_t at = 0; at < s.size(); at += piece) {
+            p.push(std::span(bytes + at, std::min(piece, s.size() - at)));
+            for (auto m = p.next(); m; m = p.next())
+                msgs.push_back(*m);
+        }
+        ASSERT_EQ(msgs.size(), 1u);
+        EXPECT_EQ(std::get<TextLine>(msgs[0]).text, "Z");
+        EXPECT_EQ(p.stats().garbageBytes, 260u);
+    }
+}
+
+TEST(FrameParser, AFrameEndsAnOverlongLine) {
+    Bytes stream(300, 'X');
+    const auto& good = goldens()[1].bytes;
+    stream.insert(stream.end(), good.begin(), good.end());
+    FrameParser p;
+    for (auto b : stream)
+        p.push(std::span(&b, 1));
+    const auto msgs = parseAll(p);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(std::get<Frame>(msgs[0]), goldens()[1].frame);
+}
+
+TEST(FrameParser, A256CharacterLineIsStillALine) {
+    const std::string s = std::string(256, 'X') + "\r\n";
+    FrameParser p;
+    p.push(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    const auto msgs = parseAll(p);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(std::get<TextLine>(msgs[0]).text.size(), 256u);
+}
+
+TEST(FrameParser, TheGapEndsAnOverlongLine) {
+    const std::string s(300, 'X');
+    FrameParser p;
+    p.push(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    EXPECT_TRUE(p.hasPartial());
+    p.dropPartial();
+    EXPECT_FALSE(p.hasPartial());
+    const std::string r = "R\r\n";
+    p.push(std::span(reinterpret_cast<const std::uint8_t*>(r.data()), r.size()));
+    const auto msgs = parseAll(p);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(std::get<TextLine>(msgs[0]).text, "R");
+}
+
 TEST(Payload, LittleEndianFieldsAndShortReads) {
     PayloadWriter w;
     w.u8(0x12).u16(0x3456).i32(-2).f64(1.5).text("480913");

@@ -207,8 +207,10 @@ TEST_F(SessionTest, RepeatsADamagedNakedOrBusyAnswerWhileAttemptsRemain) {
     EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
     const auto sent = requests();
     ASSERT_EQ(sent.size(), 4u);
+    // A repeat is the same request: a box that carried it out answers again
+    // from memory instead of acting twice.
     for (std::size_t i = 1; i < sent.size(); ++i)
-        EXPECT_NE(sent[i].seq, sent[i - 1].seq) << "a repeat must not reuse its sequence";
+        EXPECT_EQ(sent[i], sent[0]);
 }
 
 TEST_F(SessionTest, ABusyBoxGetsFiftyMillisecondsBeforeTheRepeat) {
@@ -286,6 +288,35 @@ TEST_P(SessionByteGap, DropsAnAnswerWhoseBytesPausePastTheGap) {
 INSTANTIATE_TEST_SUITE_P(Gaps, SessionByteGap,
                          ::testing::Values(GapCase{5ms, WG_RESULT_TIMEOUT},
                                            GapCase{300ms, WG_RESULT_OK}));
+
+TEST_F(SessionTest, ANewLinkNumbersOnFromTheLastSeqOfTheOneBefore) {
+    std::unique_ptr<Transport> hostEnd;
+    box_ = std::make_unique<ScriptedBox>(hostEnd, [](const wire::Message& m, ScriptedBox& box) {
+        box.answer(*asFrame(m), wire::Status::Ok);
+    });
+    session_ = std::make_unique<Session>(std::move(hostEnd), sink_, nullptr, 0, 255);
+    session_->setTiming(fastTiming());
+    EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
+    EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].seq, 1);
+    EXPECT_EQ(sent[1].seq, 2);
+    EXPECT_EQ(session_->lastSeq(), 2);
+}
+
+TEST_F(SessionTest, AnAnswerHeldBackByAFrameCutShortIsTakenWhenTheGapRunsOut) {
+    start([](const wire::Message& m, ScriptedBox& box) {
+        // A header whose LEN claims more than ever comes, the answer right
+        // behind it, then silence.
+        std::vector<std::uint8_t> bytes = {0xA5, 0x5A, 0x20, 0x00, 0x05, 0x01};
+        const auto answer = wire::encodeFrame(
+            {asFrame(m)->seq, static_cast<std::uint8_t>(asFrame(m)->cmd | 0x80), {0}});
+        bytes.insert(bytes.end(), answer.begin(), answer.end());
+        box.sendBytes(bytes);
+    });
+    EXPECT_EQ(session_->request(Command::Zero, {}).code, WG_RESULT_OK);
+}
 
 TEST_F(SessionTest, APacedLineLengthensTheWaitByTheRequestsWireTime) {
     auto slowBox = [](const wire::Message& m, ScriptedBox& box) {

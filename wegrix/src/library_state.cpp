@@ -108,8 +108,9 @@ wire::Expected<std::unique_ptr<Session>> Library::openSession(const LinkTarget& 
         transport = std::move(*opened);
         pacedBaud = link.baud;
     }
-    auto session = std::make_unique<Session>(
-        std::move(transport), *this, Trace::fromEnvironment(processEnvironment()), pacedBaud);
+    auto session = std::make_unique<Session>(std::move(transport), *this,
+                                             Trace::fromEnvironment(processEnvironment()),
+                                             pacedBaud, lastSeq_.load());
     session->setTiming(t);
     return session;
 }
@@ -121,6 +122,8 @@ void Library::setSession(std::unique_ptr<Session> next) {
         old = std::move(session_);
         session_ = std::move(next);
     }
+    if (old)
+        lastSeq_.store(old->lastSeq());
     retire(std::move(old));
 }
 

@@ -88,7 +88,9 @@ private:
     std::int32_t commMode_ = WG_MODE_SERIAL;
     std::string usbDevice_;
 
-    std::mutex linkMutex_;               // one device call at a time; guards what follows
+    std::mutex linkMutex_; // one device call at a time; guards what follows
+    // The last SEQ of the link before: the next link numbers on from it.
+    std::atomic<std::uint8_t> lastSeq_{0};
     std::unique_ptr<Session> session_;   // changed with liveMutex_ held as well
     std::optional<LinkTarget> openedAs_; // what __Open opened, to open again after a loss
     std::atomic<bool> opened_{false};    // openedAs_ is set, readable without linkMutex_

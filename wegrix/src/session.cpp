@@ -19,8 +19,9 @@ constexpr milliseconds kBusyPause{50};
 } // namespace
 
 Session::Session(std::unique_ptr<Transport> transport, ReportSink& sink,
-                 std::shared_ptr<Trace> trace, int baud)
-    : transport_(std::move(transport)), sink_(sink), trace_(std::move(trace)), baud_(baud) {
+                 std::shared_ptr<Trace> trace, int baud, std::uint8_t lastSeq)
+    : transport_(std::move(transport)), sink_(sink), trace_(std::move(trace)), baud_(baud),
+      seq_(lastSeq) {
     note("link open: " + transport_->name() + (baud_ > 0 ? " at " + std::to_string(baud_) : ""));
     reader_ = std::thread([this] { readLoop(); });
 }
@@ -66,10 +67,16 @@ bool Session::lost() const {
     return lost_ || stopped_;
 }
 
+std::uint8_t Session::lastSeq() const {
+    return seq_.load();
+}
+
 std::uint8_t Session::nextSeq() {
-    if (++seq_ == wire::kUnsolicited)
-        ++seq_;
-    return seq_;
+    std::uint8_t next = static_cast<std::uint8_t>(seq_.load() + 1);
+    if (next == wire::kUnsolicited)
+        ++next;
+    seq_.store(next);
+    return next;
 }
 
 milliseconds Session::wireTime(std::size_t bytes) const {
@@ -139,10 +146,12 @@ Reply Session::request(wire::Command command, std::span<const std::uint8_t> payl
         std::lock_guard call(callMutex_);
         const Timing timing = this->timing();
         const int attempts = timing.attempts < 1 ? 1 : timing.attempts;
+        // Every attempt carries the same SEQ: a box that did carry out the
+        // request and only its answer was lost answers again without acting twice.
+        const wire::Frame frame{nextSeq(), static_cast<std::uint8_t>(command),
+                                std::vector<std::uint8_t>(payload.begin(), payload.end())};
         for (int attempt = 1;; ++attempt) {
             const bool lastAttempt = attempt >= attempts;
-            wire::Frame frame{nextSeq(), static_cast<std::uint8_t>(command),
-                              std::vector<std::uint8_t>(payload.begin(), payload.end())};
             Pending expect;
             expect.seq = frame.seq;
             expect.answerCmd = wire::answerCode(command);
@@ -285,6 +294,9 @@ void Session::readLoop() {
             if (parser_.hasPartial()) {
                 note("dropped an unfinished frame or line: its bytes paused past the byte gap");
                 parser_.dropPartial();
+                // What the broken frame's LEN was holding back is taken now,
+                // not when the next byte comes.
+                takeMessages(unsolicited);
             }
             continue;
         }
@@ -300,14 +312,18 @@ void Session::readLoop() {
         }
         if (after.lengthErrors != before.lengthErrors)
             note("received a frame length above the maximum");
-        // One message at a time: a report that came before an answer is
-        // handled before the caller of that answer wakes.
-        while (auto message = parser_.next()) {
-            handle(std::move(*message), unsolicited);
-            for (const auto& r : unsolicited)
-                deliverUnsolicited(r);
-            unsolicited.clear();
-        }
+        takeMessages(unsolicited);
+    }
+}
+
+void Session::takeMessages(std::vector<DeviceReport>& unsolicited) {
+    // One message at a time: a report that came before an answer is handled
+    // before the caller of that answer wakes.
+    while (auto message = parser_.next()) {
+        handle(std::move(*message), unsolicited);
+        for (const auto& r : unsolicited)
+            deliverUnsolicited(r);
+        unsolicited.clear();
     }
 }
 

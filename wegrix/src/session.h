@@ -64,8 +64,11 @@ class Session {
 public:
     // `baud` is the rate of a paced serial line (each wait grows by the time
     // the request's own bytes take on it); 0 for links without pacing.
+    // Requests are numbered on from `lastSeq` (the last number the link
+    // before this one used), so that a box cannot take the first request of
+    // a new link for a repeat of the last one of the old.
     Session(std::unique_ptr<Transport> transport, ReportSink& sink, std::shared_ptr<Trace> trace,
-            int baud);
+            int baud, std::uint8_t lastSeq = 0);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -85,6 +88,8 @@ public:
     bool lost() const;
     const std::string& portName() const { return transport_->name(); }
     int baud() const { return baud_; }
+    // The SEQ of the last request sent.
+    std::uint8_t lastSeq() const;
     // Ends the link and joins the reader thread. Not from inside a report.
     void close();
     // Ends the link without waiting: the call waiting for an answer ends with
@@ -115,6 +120,8 @@ private:
     std::uint8_t nextSeq();
     std::chrono::milliseconds wireTime(std::size_t bytes) const;
     void readLoop();
+    // Hands every message the parser has ready to handle(), in order.
+    void takeMessages(std::vector<DeviceReport>& unsolicited);
     void handle(wire::Message message, std::vector<DeviceReport>& unsolicited);
     void deliver(const DeviceReport& report);
     // On the reader thread: delivers unless the session was stopped.
@@ -126,8 +133,8 @@ private:
     std::shared_ptr<Trace> trace_;
     const int baud_;
 
-    std::mutex callMutex_; // one request on the wire at a time
-    std::uint8_t seq_ = 0;
+    std::mutex callMutex_;             // one request on the wire at a time
+    std::atomic<std::uint8_t> seq_{0}; // written under callMutex_
 
     mutable std::mutex mutex_; // guards what the reader and a caller share
     std::condition_variable changed_;
