@@ -6,7 +6,11 @@
 namespace kq3::testing {
 namespace {
 
-class CliFactory : public CliTest {};
+// Held answers and a running watch need real time: the wall clock.
+class CliFactory : public CliTest {
+protected:
+    CliFactory() : CliTest({}) {}
+};
 
 TEST_F(CliFactory, InterruptDuringAFactoryCommandLeavesTheBoxLockedAndOutOfFactoryMode) {
     // Every answer is held, so the command is still running when the box
