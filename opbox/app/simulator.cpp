@@ -275,8 +275,11 @@ bool Process::readControl(std::int64_t now) {
             say("error control line longer than " + std::to_string(kMaxControlLine) + " bytes");
             continue;
         }
-        // A command before this one may have moved the manual clock.
+        // A command before this one may have moved the manual clock; what
+        // the host sent before this command reaches the box first.
         now = nowUs();
+        if (manual_)
+            serve(now);
         const auto result = control_.execute(line->text, now);
         // The reply comes when the command has taken effect, a dropped link included.
         afterControl(now);
@@ -399,17 +402,20 @@ int Process::loop() {
             return 1;
         }
         now = nowUs();
-        if (stdinAt >= 0 && fds[stdinAt].revents) {
-            if (!readControl(now)) {
-                stdinOpen = false;
-                quit_ = true;
-            }
-        }
+        // The host first: a connection or request made before a control
+        // command was written is taken before the command (a test that opens
+        // the link and then settles the box finds the box streaming to it).
         if (listenAt >= 0 && (fds[listenAt].revents & POLLIN)) {
             if (UniqueFd fd = tcp_->accept(); fd.valid())
                 attachClient(std::move(fd));
         } else if (hostAt >= 0 && (fds[hostAt].revents & (POLLIN | POLLHUP | POLLERR))) {
             readHost();
+        }
+        if (stdinAt >= 0 && fds[stdinAt].revents) {
+            if (!readControl(now)) {
+                stdinOpen = false;
+                quit_ = true;
+            }
         }
     }
     saveIfChanged();

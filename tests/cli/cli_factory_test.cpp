@@ -6,11 +6,7 @@
 namespace kq3::testing {
 namespace {
 
-// Held answers and a running watch need real time: the wall clock.
-class CliFactory : public CliTest {
-protected:
-    CliFactory() : CliTest({}) {}
-};
+class CliFactory : public CliTest {};
 
 TEST_F(CliFactory, InterruptDuringAFactoryCommandLeavesTheBoxLockedAndOutOfFactoryMode) {
     // Every answer is held, so the command is still running when the box

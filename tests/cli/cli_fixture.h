@@ -1,6 +1,6 @@
 // A fresh simulated box per test and kq3-cli pointed at it. The box runs on
-// its manual clock unless a test asks for the wall clock (held answers, for
-// example, need real time to pass).
+// the wall clock (held answers and kq3-cli's own watch of the stream need real
+// time) unless a test asks for the manual clock to settle loads.
 #pragma once
 
 #include "cli_process.h"
@@ -17,8 +17,7 @@ namespace kq3::testing {
 
 class CliTest : public ::testing::Test {
 protected:
-    explicit CliTest(std::vector<std::string> simArgs = {"--clock", "manual"})
-        : sim_(withTcp(std::move(simArgs))) {}
+    explicit CliTest(std::vector<std::string> simArgs = {}) : sim_(withTcp(std::move(simArgs))) {}
 
     // kq3-cli --port <the box> args...
     Finished cli(std::vector<std::string> args) {
