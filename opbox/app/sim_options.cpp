@@ -5,6 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <map>
+
 namespace opbox {
 
 std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
@@ -26,9 +29,10 @@ std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
                    "Protocol at power-on, overriding the stored one: 1 active, 2 passive, "
                    "3 digital")
         ->check(CLI::Range(1, 3));
-    app.add_option("--baud", o.baud, "Pace output at this baud rate (10 bits a byte); 0 = unpaced")
-        ->check(CLI::Range(0, 4000000))
-        ->capture_default_str();
+    auto* baud = app.add_option("--baud", o.baud,
+                                "Pace output at this baud rate (10 bits a byte); 0 = unpaced")
+                     ->check(CLI::Range(0, 4000000))
+                     ->capture_default_str();
     app.add_option("--state", o.stateFile,
                    "Keep the non-volatile parameters in this JSON file (read at start, "
                    "written on every change)");
@@ -45,10 +49,24 @@ std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
     auto* gravity = app.add_option("--gravity", o.gravity, "Site gravity in millionths of m/s^2")
                         ->check(CLI::Range(kMinSiteGravity, kMaxSiteGravity));
     city->excludes(gravity);
+    const std::map<std::string, ClockKind> clocks{{"wall", ClockKind::Wall},
+                                                  {"manual", ClockKind::Manual}};
+    app.add_option("--clock", o.clock,
+                   "The box's time: wall (the PC's clock) or manual (moved only by the "
+                   "control commands advance and settle; the line is then unpaced)")
+        ->transform(CLI::CheckedTransformer(clocks, CLI::ignore_case))
+        ->default_str("wall");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    // Line pacing is time on the line; under the manual clock a request would
+    // then wait for an `advance` to be answered, and the host time out.
+    if (o.clock == ClockKind::Manual && baud->count() > 0 && o.baud != 0) {
+        std::cerr << "opbox-sim: --clock manual runs an unpaced line; --baud " << o.baud
+                  << " needs --clock wall\n";
+        return 2;
     }
     if (o.tcp.empty() && o.pty.empty()) {
         std::cerr << "opbox-sim: give --tcp HOST:PORT or --pty LINK\n";

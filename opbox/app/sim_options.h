@@ -8,6 +8,10 @@
 
 namespace opbox {
 
+// The box's time: the PC's clock, or one that moves only by the control
+// commands `advance` and `settle`.
+enum class ClockKind { Wall, Manual };
+
 struct SimOptions {
     std::string tcp;   // HOST:PORT, or empty
     std::string pty;   // symlink path, or empty
@@ -18,6 +22,7 @@ struct SimOptions {
     std::uint32_t seed = 1;
     std::optional<int> city;
     std::optional<std::int32_t> gravity;
+    ClockKind clock = ClockKind::Wall;
 };
 
 // The options, or the exit code to end with (help printed, or a usage error

@@ -5,6 +5,7 @@
 #include "opbox/frontend/fault_injector.h"
 #include "opbox/frontend/front_end.h"
 #include "opbox/frontend/input_line.h"
+#include "opbox/frontend/manual_clock.h"
 #include "opbox/frontend/output_queue.h"
 #include "opbox/model/gravity.h"
 #include "opbox/model/opbox_model.h"
@@ -46,7 +47,7 @@ void installSignalHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::int64_t nowUs() {
+std::int64_t wallUs() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -69,13 +70,24 @@ constexpr int kMaxPollMs = 100;
 // transport's own buffer holds the rest and the host's writes wait.
 constexpr std::size_t kInputBacklog = 4096;
 
+// Under the manual clock the line is unpaced: pacing is time on the line, and
+// an answer that waited for an `advance` would reach the host too late.
+int lineBaud(const SimOptions& o) {
+    return o.clock == ClockKind::Manual ? 0 : o.baud;
+}
+
 class Process {
 public:
     Process(const SimOptions& o, std::optional<StateFile> state)
         : options_(o), state_(std::move(state)),
-          box_(state_ ? state_->loaded() : factoryDefaults(), o.seed), out_(o.baud), in_(o.baud),
-          faults_(out_, o.seed * 2654435761u + 1), frontEnd_(box_, faults_, nowUs()),
-          control_(box_, frontEnd_, faults_) {
+          box_(state_ ? state_->loaded() : factoryDefaults(), o.seed), out_(lineBaud(o)),
+          in_(lineBaud(o)), faults_(out_, o.seed * 2654435761u + 1),
+          frontEnd_(box_, faults_, nowUs()), control_(box_, frontEnd_, faults_) {
+        if (o.clock == ClockKind::Manual) {
+            manual_.emplace([this](std::int64_t now) { serve(now); },
+                            [this](std::int64_t now) { return nextEventUs(now); }, 0);
+            control_.useManualClock(*manual_);
+        }
         if (o.city)
             box_.setSiteGravityMicro(*cityGravityMicro(*o.city));
         if (o.gravity)
@@ -92,6 +104,17 @@ public:
     int loop();
 
 private:
+    // The box's time: the wall clock's, or the manual clock's (0 at start).
+    std::int64_t nowUs() const {
+        if (options_.clock == ClockKind::Manual)
+            return manual_ ? manual_->nowUs() : 0;
+        return wallUs();
+    }
+    // Does what falls due at `now`: input that has come down the line, the
+    // model's time and the stream, output handed to the host.
+    void serve(std::int64_t now);
+    // When serve() next has something to do.
+    std::int64_t nextEventUs(std::int64_t now) const;
     void attachClient(UniqueFd fd);
     void dropClient();
     int hostFd() const { return pty_ ? pty_->masterFd() : client_.get(); }
@@ -104,6 +127,8 @@ private:
     int exitCode() const;
 
     const SimOptions& options_;
+    // Before the parts that read the time at their construction.
+    std::optional<ManualClock> manual_;
     std::optional<StateFile> state_;
     OpBoxModel box_;
     OutputQueue out_;
@@ -117,6 +142,8 @@ private:
     UniqueFd client_;
     ControlLineReader controlLines_;
     bool quit_ = false;
+    // The host's transport took less than was ready: wait for POLLOUT.
+    bool blocked_ = false;
     std::uint64_t savedRevision_ = 0;
     // A failed write of the state file is said once on stderr (until one
     // succeeds again) and makes the exit code 1.
@@ -248,6 +275,11 @@ bool Process::readControl(std::int64_t now) {
             say("error control line longer than " + std::to_string(kMaxControlLine) + " bytes");
             continue;
         }
+        // A command before this one may have moved the manual clock; what
+        // the host sent before this command reaches the box first.
+        now = nowUs();
+        if (manual_)
+            serve(now);
         const auto result = control_.execute(line->text, now);
         // The reply comes when the command has taken effect, a dropped link included.
         afterControl(now);
@@ -305,29 +337,41 @@ int Process::exitCode() const {
     return 1;
 }
 
+void Process::serve(std::int64_t now) {
+    for (const auto& run : in_.take(now))
+        frontEnd_.receive(run.bytes, now, run.firstUs, run.lastUs);
+    frontEnd_.advance(now);
+    if (!frontEnd_.attached())
+        out_.clear();
+    blocked_ = writeHost(now);
+    saveIfChanged();
+}
+
+std::int64_t Process::nextEventUs(std::int64_t now) const {
+    std::int64_t wake = frontEnd_.nextWakeUs();
+    if (auto ready = out_.nextReadyUs(now); ready && !blocked_)
+        wake = std::min(wake, *ready);
+    if (auto arrival = in_.nextArrivalUs())
+        wake = std::min(wake, *arrival);
+    return wake;
+}
+
 int Process::loop() {
     setNonBlocking(STDIN_FILENO);
     bool stdinOpen = true;
+    // The calendar is the PC's on either clock: seals carry real dates.
     std::int64_t nextDateCheck = 0;
     while (!quit_ && stopSignal == 0) {
         std::int64_t now = nowUs();
-        if (now >= nextDateCheck) {
+        if (wallUs() >= nextDateCheck) {
             box_.setToday(today());
-            nextDateCheck = now + 60'000'000;
+            nextDateCheck = wallUs() + 60'000'000;
         }
-        for (const auto& run : in_.take(now))
-            frontEnd_.receive(run.bytes, now, run.firstUs, run.lastUs);
-        frontEnd_.advance(now);
-        if (!frontEnd_.attached())
-            out_.clear();
-        const bool blocked = writeHost(now);
-        saveIfChanged();
-
-        std::int64_t wake = frontEnd_.nextWakeUs();
-        if (auto ready = out_.nextReadyUs(now); ready && !blocked)
-            wake = std::min(wake, *ready);
-        if (auto arrival = in_.nextArrivalUs())
-            wake = std::min(wake, *arrival);
+        serve(now);
+        const bool blocked = blocked_;
+        // On the manual clock nothing falls due while the process waits: only
+        // the host, the control channel and a blocked transport wake it.
+        const std::int64_t wake = manual_ ? now + kMaxPollMs * 1000 : nextEventUs(now);
         // Microseconds, not milliseconds: a byte of a 115200 baud line takes 87 µs.
         const std::int64_t timeoutUs = std::clamp<std::int64_t>(wake - now, 0, kMaxPollMs * 1000);
         const timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
@@ -358,17 +402,20 @@ int Process::loop() {
             return 1;
         }
         now = nowUs();
-        if (stdinAt >= 0 && fds[stdinAt].revents) {
-            if (!readControl(now)) {
-                stdinOpen = false;
-                quit_ = true;
-            }
-        }
+        // The host first: a connection or request made before a control
+        // command was written is taken before the command (a test that opens
+        // the link and then settles the box finds the box streaming to it).
         if (listenAt >= 0 && (fds[listenAt].revents & POLLIN)) {
             if (UniqueFd fd = tcp_->accept(); fd.valid())
                 attachClient(std::move(fd));
         } else if (hostAt >= 0 && (fds[hostAt].revents & (POLLIN | POLLHUP | POLLERR))) {
             readHost();
+        }
+        if (stdinAt >= 0 && fds[stdinAt].revents) {
+            if (!readControl(now)) {
+                stdinOpen = false;
+                quit_ = true;
+            }
         }
     }
     saveIfChanged();

@@ -4,7 +4,9 @@
 #include "opbox/model/state_json.h"
 
 #include <charconv>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -55,7 +57,19 @@ ControlChannel::Result error(std::string why) {
 constexpr std::string_view kHelp =
     "load GRAMS | temperature C | noise COUNTS | vibration COUNTS | thermal SECONDS | "
     "shock COUNTS | gravity MICRO | city CODE | diag on|off | hardunlock on|off | "
-    "zerotrack on|off | power | fault KIND [N] | fault clear | state | help | quit";
+    "zerotrack on|off | power | fault KIND [N] | fault clear | advance MS | settle | state | "
+    "help | quit";
+
+// The box's time in milliseconds: whole when it is (a report of an odd rate
+// can fall between two milliseconds).
+std::string msText(std::int64_t us) {
+    char text[32];
+    if (us % 1000 == 0)
+        std::snprintf(text, sizeof text, "%" PRId64, us / 1000);
+    else
+        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(us) / 1000);
+    return text;
+}
 
 } // namespace
 
@@ -87,6 +101,10 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
     }
     if (cmd == "fault")
         return fault(words, nowUs);
+    if (cmd == "advance" && argc == 1)
+        return advance(arg(1));
+    if (cmd == "settle" && argc == 0)
+        return settle();
 
     if ((cmd == "diag" || cmd == "hardunlock" || cmd == "zerotrack") && argc == 1) {
         const auto on = onOff(arg(1));
@@ -147,6 +165,48 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
         return ok(cmd + " " + arg(1));
     }
     return error("unknown command '" + std::string(line) + "' (try help)");
+}
+
+ControlChannel::Result ControlChannel::advance(const std::string& ms) {
+    if (!clock_)
+        return error("advance needs --clock manual");
+    const auto n = whole(ms);
+    if (!n || *n < 0 || *n > kMaxAdvanceMs)
+        return error("advance takes whole milliseconds 0.." + std::to_string(kMaxAdvanceMs) +
+                     ", got '" + ms + "'");
+    clock_->runTo(clock_->nowUs() + std::int64_t(*n) * 1000);
+    return ok("advance " + ms + " time " + msText(clock_->nowUs()));
+}
+
+ControlChannel::Result ControlChannel::settle() {
+    if (!clock_)
+        return error("settle needs --clock manual");
+    const std::int64_t start = clock_->nowUs();
+    // A reading stable when the command came may not have seen the latest
+    // change yet: the stability window is filled with samples taken after it.
+    const std::int64_t earliest = start + std::int64_t(kStableWindowMs) * 1000;
+    const std::int64_t limit = start + kSettleLimitMs * 1000;
+    // While the box streams, it settles once a report has carried the stable
+    // reading, so the host sees what `settle` saw.
+    std::optional<std::uint64_t> sentWhenStable;
+    while (clock_->nowUs() < limit) {
+        clock_->step(limit);
+        if (!box_.stable()) {
+            sentWhenStable.reset();
+            continue;
+        }
+        const std::uint64_t sent = frontEnd_.stats().reports + frontEnd_.stats().lines;
+        if (!sentWhenStable)
+            sentWhenStable = sent;
+        if (clock_->nowUs() < earliest || (frontEnd_.streaming() && sent == *sentWhenStable))
+            continue;
+        char gross[48];
+        std::snprintf(gross, sizeof gross, "%.3f", box_.reading().grossGrams);
+        return ok("settle time " + msText(clock_->nowUs()) + " after " +
+                  msText(clock_->nowUs() - start) + " gross_g " + gross);
+    }
+    return error("not stable within " + std::to_string(kSettleLimitMs) + " ms (time " +
+                 msText(clock_->nowUs()) + ")");
 }
 
 ControlChannel::Result ControlChannel::fault(const std::vector<std::string>& words,

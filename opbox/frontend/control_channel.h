@@ -6,6 +6,7 @@
 
 #include "opbox/frontend/fault_injector.h"
 #include "opbox/frontend/front_end.h"
+#include "opbox/frontend/manual_clock.h"
 #include "opbox/model/opbox_model.h"
 
 #include <cstdint>
@@ -13,6 +14,11 @@
 #include <string_view>
 
 namespace opbox {
+
+// `advance MS` moves the manual clock by at most this much (a day) at once.
+inline constexpr std::int64_t kMaxAdvanceMs = 86'400'000;
+// `settle` gives up when the reading is not stable after this much box time.
+inline constexpr std::int64_t kSettleLimitMs = 60'000;
 
 class ControlChannel {
 public:
@@ -28,12 +34,19 @@ public:
     // Transport facts the `state` command shows (address, baud).
     void setLinkInfo(nlohmann::json info) { linkInfo_ = std::move(info); }
 
+    // The box runs on this manual clock, which `advance` and `settle` move;
+    // without one (the wall clock) they are refused.
+    void useManualClock(ManualClock& clock) { clock_ = &clock; }
+
 private:
     Result fault(const std::vector<std::string>& words, std::int64_t nowUs);
+    Result advance(const std::string& ms);
+    Result settle();
 
     OpBoxModel& box_;
     FrontEnd& frontEnd_;
     FaultInjector& faults_;
+    ManualClock* clock_ = nullptr;
     nlohmann::json linkInfo_ = nlohmann::json::object();
 };
 

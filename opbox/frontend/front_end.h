@@ -67,6 +67,9 @@ public:
     void advance(std::int64_t nowUs);
     // When advance() next has something to do.
     std::int64_t nextWakeUs() const;
+    // Whether the weight stream runs (a host attached, a rate, a streaming
+    // protocol, no download under way).
+    bool streaming() const;
 
     // A request that changes the non-volatile parameters is answered only
     // once the store has kept them. When it fails the request is undone and
@@ -108,7 +111,6 @@ private:
     void restartStream(std::int64_t nowUs);
     void abandonDownload(std::int64_t nowUs);
     void syncStream(std::int64_t nowUs);
-    bool streaming() const;
     std::int64_t reportIntervalUs() const;
 
     OpBoxModel& box_;

@@ -7,8 +7,8 @@
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
-#include "sim_process.h"
 #include "temp_dir.h"
+#include "tests/support/sim_process.h"
 #include "wegrix.h"
 
 #include <CLI/CLI.hpp>
@@ -65,7 +65,7 @@ void measure(int baud, std::size_t bytes, wegrix::testing::TempDir& dir) {
     for (std::size_t i = 0; i < bytes; ++i)
         image[i] = static_cast<char>(i * 131 + 17);
     const auto file = dir.write("fw" + std::to_string(baud) + ".bin", image);
-    wegrix::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--baud", std::to_string(baud)});
+    opbox::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--baud", std::to_string(baud)});
 
     run = {};
     const auto start = Clock::now();

@@ -9,7 +9,7 @@
 #include "app/Unit1.h"
 #include "device/ReportCallbacks.h"
 #include "proc_status.h"
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <CLI/CLI.hpp>
@@ -113,7 +113,7 @@ kq3::StartupFiles filesIn(const QTemporaryDir& dir) {
 void streamRun(int seconds, int baud, int rate) {
     QTemporaryDir dir;
     qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
-    wegrix::testing::SimProcess sim(
+    opbox::testing::SimProcess sim(
         {"--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", std::to_string(baud)});
     CountingWindow form(filesIn(dir));
     window = &form;

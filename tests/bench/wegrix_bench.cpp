@@ -10,8 +10,8 @@
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
-#include "sim_process.h"
 #include "temp_dir.h"
+#include "tests/support/sim_process.h"
 #include "wegrix.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@
 
 namespace {
 
-using wegrix::testing::SimProcess;
+using opbox::testing::SimProcess;
 using wegrix::testing::TempDir;
 
 const char* const kPassword = "480913";

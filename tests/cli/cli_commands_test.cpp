@@ -230,7 +230,7 @@ TEST(CliPorts, ListsTheComAliasAndOpensThroughIt) {
     const auto aliases = dir.path() / "ports";
     ::setenv("WEGRIX_ALIAS_DIR", aliases.c_str(), 1);
     {
-        wegrix::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--alias", "COM3"});
+        opbox::testing::SimProcess sim({"--tcp", "127.0.0.1:0", "--alias", "COM3"});
         const Finished listed = runCli({"--json", "ports"}, dir.path());
         EXPECT_EQ(listed.status, 0) << listed.err;
         std::istringstream lines(listed.out);

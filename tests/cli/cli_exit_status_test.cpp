@@ -230,7 +230,7 @@ TEST_F(CliExitStatus, AFirmwareImageTheBoxRejectsIsABadFile) {
 TEST_F(CliExitStatus, ALinkLostUnderAWatchIsALinkError) {
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "simulator killed" : "link dropped");
-        wegrix::testing::SimProcess sim({"--tcp", "127.0.0.1:0"});
+        opbox::testing::SimProcess sim({"--tcp", "127.0.0.1:0"});
         ChildProcess child(KQ3_CLI_PATH, {"--json", "--port", sim.endpoint(), "weight", "--watch"},
                            dir_.path());
         // Streaming: the box has sent reports since it took the report rate.

@@ -1,9 +1,11 @@
-// A fresh simulated box per test and kq3-cli pointed at it.
+// A fresh simulated box per test and kq3-cli pointed at it. The box runs on
+// the wall clock (held answers and kq3-cli's own watch of the stream need real
+// time) unless a test asks for the manual clock to settle loads.
 #pragma once
 
 #include "cli_process.h"
-#include "sim_process.h"
 #include "temp_dir.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,30 +25,24 @@ protected:
         return runCli(args, dir_.path());
     }
 
-    nlohmann::json state() { return nlohmann::json::parse(sim_.command("state").substr(3)); }
+    nlohmann::json state() { return sim_.state(); }
 
-    // Puts a load on the platform and waits (by asking, never sleeping) until
-    // the box calls it stable.
+    // Puts a load on the platform and lets the box come to rest.
     void settleAt(double grams) {
         ASSERT_TRUE(placeAndSettle(grams)) << grams << " g never settled";
     }
 
     // As settleAt, for threads other than the test's: false if it never settles.
     bool placeAndSettle(double grams) {
-        if (sim_.command("load " + std::to_string(grams)).rfind("ok", 0) != 0) {
+        try {
+            sim_.settleAt(grams);
+            return true;
+        } catch (const std::exception&) {
             return false;
         }
-        for (int asked = 0; asked < 100000; ++asked) {
-            const auto now = state();
-            if (now["reading"]["stable"].get<bool>() &&
-                std::abs(now["reading"]["gross_g"].get<double>() - grams) < grams * 0.01 + 20) {
-                return true;
-            }
-        }
-        return false;
     }
 
-    wegrix::testing::SimProcess sim_;
+    opbox::testing::SimProcess sim_;
     wegrix::testing::TempDir dir_;
 
 private:

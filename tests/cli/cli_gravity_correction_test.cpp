@@ -25,21 +25,9 @@ public:
         return nlohmann::json::parse(sim_.command("state").substr(3))["reading"];
     }
 
-    // Puts the load on and waits, by asking, until the box calls it stable
-    // near it (gravity and calibration move it by a few grams).
-    bool settle(double grams) {
-        if (sim_.command("load " + std::to_string(grams)).rfind("ok", 0) != 0) {
-            return false;
-        }
-        for (int asked = 0; asked < 100000; ++asked) {
-            const auto now = reading();
-            if (now["stable"].get<bool>() &&
-                std::abs(now["gross_g"].get<double>() - grams) < grams * 0.01) {
-                return true;
-            }
-        }
-        return false;
-    }
+    // Puts the load on and waits until the box calls it stable near it
+    // (gravity and calibration move it by a few grams).
+    void settleAt(double grams) { sim_.settleAt(grams); }
 
 private:
     static std::vector<std::string> withTcp(std::vector<std::string> args) {
@@ -47,7 +35,7 @@ private:
         return args;
     }
 
-    wegrix::testing::SimProcess sim_;
+    opbox::testing::SimProcess sim_;
     wegrix::testing::TempDir dir_;
 };
 
@@ -81,7 +69,7 @@ TEST(CliGravityCorrection, TheReferenceWeightReadsRightAfterAnyEarlierCalibratio
             const Finished calibrated = box.cli(args);
             ASSERT_EQ(calibrated.status, 0) << calibrated.err;
         }
-        ASSERT_TRUE(box.settle(10000));
+        ASSERT_NO_THROW(box.settleAt(10000));
 
         const Finished corrected =
             box.cli({"--json", "--factory", "correct-gravity", "--reference", "10000"});

@@ -14,7 +14,7 @@ namespace {
 // The line stands in Beijing (city 1); the scale will weigh in Xiamen (city 0).
 class CliProductionLine : public CliTest {
 protected:
-    CliProductionLine() : CliTest({"--city", "1"}) {}
+    CliProductionLine() : CliTest({"--city", "1", "--clock", "manual"}) {}
 };
 
 TEST_F(CliProductionLine, CalibratesAClearedBoxToReadAReferenceLoadRight) {

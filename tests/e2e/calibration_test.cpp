@@ -6,7 +6,7 @@
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "tests/e2e/tool_with_simulator.h"
-#include "tests/wegrix/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QComboBox>
@@ -43,9 +43,11 @@ long long replyGravity(const std::string& reply) {
 
 class CalibrationEndToEnd : public kq3::testing::ToolWithSimulator {
 protected:
-    // Waits for a stable weight report whose weight AD value is `expected`
-    // within `tolerance` counts.
+    CalibrationEndToEnd() : ToolWithSimulator(kq3::testing::SimClock::Manual) {}
+    // Lets the box come to rest and waits for a stable weight report whose
+    // weight AD value is `expected` within `tolerance` counts.
     bool settlesAt(double expected, double tolerance = 2) {
+        sim->settle();
         return eventually([&] {
             return form->statusPanel(0)->text() == u"重量稳定"_s &&
                    std::abs(form->lastStableWeightAd() - expected) <= tolerance;

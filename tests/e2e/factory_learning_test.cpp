@@ -6,7 +6,7 @@
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "tests/e2e/tool_with_simulator.h"
-#include "tests/wegrix/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QAbstractButton>
@@ -41,7 +41,7 @@ constexpr double kDivisionGrams = 5;     // and its division (precision row 5)
 
 class FactoryLearningTest : public kq3::testing::ToolWithSimulator {
 protected:
-    FactoryLearningTest() { memo()->clear(); }
+    FactoryLearningTest() : ToolWithSimulator(kq3::testing::SimClock::Manual) { memo()->clear(); }
 
     QPlainTextEdit* memo() { return form->memo(); }
     // Clicks the button and gives the line its handler wrote last.
@@ -56,10 +56,6 @@ protected:
         pages->setTabVisible(pages->indexOf(form->findChild<QWidget*>(QString::fromLatin1(page))),
                              true);
     }
-    void setLoad(double grams) {
-        const std::string reply = sim->command("load " + std::to_string(grams));
-        ASSERT_EQ(reply.rfind("ok load", 0), 0u) << reply;
-    }
     // The net weight the panel shows, in grams (the unit is kg).
     std::optional<double> shownGrams() {
         const QString text = form->findChild<QLabel*>(u"lbl3"_s)->text();
@@ -70,10 +66,10 @@ protected:
         return match.captured().toDouble() * 1000;
     }
     bool stableShown() { return form->statusPanel(0)->text() == u"重量稳定"_s; }
-    // Puts the load on and waits until the window shows it stable near it;
-    // gives the weight it shows then.
+    // Puts the load on, lets the box come to rest and waits until the window
+    // shows it stable near it; gives the weight it shows then.
     double settleAt(double grams) {
-        setLoad(grams);
+        sim->settleAt(grams);
         const bool settled = eventually([&] {
             const auto shown = shownGrams();
             return stableShown() && shown && std::fabs(*shown - grams) <= kCapacityGrams / 100;
@@ -127,6 +123,7 @@ TEST_F(FactoryLearningTest, AClearedBoxLearnsFromTheFactoryPagesAndWeighsRight) 
     EXPECT_EQ(sim->stateNumber("box.rate"), 10) << "the stream runs again at rate 10";
     settleAt(kCapacityGrams);
     ASSERT_EQ(sim->command("noise 2000"), "ok noise 2000"); // a platform that never settles
+    sim->advance(500);
     ASSERT_TRUE(eventually([&] { return !stableShown(); }));
     const long long spanBeforeRefusal = sim->stateNumber("nonvolatile.span");
     EXPECT_EQ(click("btn13"), u"满重学习失败"_s);
@@ -211,6 +208,7 @@ TEST_F(FactoryLearningTest, TheRepairTakesAShockIntoTheZeroAndLeavesTheBoxLocked
     showPage("ts3"); // the other-settings page stays hidden: the repair opens factory mode itself
     settleAt(0);
     ASSERT_EQ(sim->command("shock 3000"), "ok shock 3000"); // the zero moves by 1 % of the span
+    sim->settle();
     const bool shifted = eventually([&] {
         const auto shown = shownGrams();
         return stableShown() && shown && std::fabs(*shown - 300) <= 2 * kDivisionGrams;
@@ -221,6 +219,7 @@ TEST_F(FactoryLearningTest, TheRepairTakesAShockIntoTheZeroAndLeavesTheBoxLocked
     EXPECT_EQ(sim->stateNumber("box.factory_mode"), 0);
     EXPECT_EQ(sim->stateNumber("box.soft_unlocked"), 0);
     EXPECT_EQ(sim->stateNumber("box.rate"), 10);
+    sim->settle();
     EXPECT_TRUE(eventually([&] {
         const auto shown = shownGrams();
         return stableShown() && shown && std::fabs(*shown) <= kDivisionGrams;

@@ -5,7 +5,7 @@
 #include "app/StartupFiles.h"
 #include "app/Unit1.h"
 #include "tests/e2e/tool_with_simulator.h"
-#include "tests/wegrix/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QComboBox>

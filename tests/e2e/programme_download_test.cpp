@@ -4,7 +4,7 @@
 #include "app/Unit1.h"
 #include "download/ProgrammeFileDialog.h"
 #include "tests/e2e/tool_with_simulator.h"
-#include "tests/wegrix/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QFile>

@@ -25,13 +25,17 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
-ToolWithSimulator::ToolWithSimulator() {
+ToolWithSimulator::ToolWithSimulator(SimClock clock) {
     // The library resolves COM1 through this folder, where the simulator
     // publishes itself.
     qputenv("WEGRIX_ALIAS_DIR", dir.filePath(u"ports"_s).toLocal8Bit());
     EXPECT_TRUE(QFile::copy(QStringLiteral(KQ3_SHIPPED_SETTINGS), dir.filePath(u"KQ3.ini"_s)));
-    sim = std::make_unique<wegrix::testing::SimProcess>(
-        std::vector<std::string>{"--tcp", "127.0.0.1:0", "--alias", "COM1", "--baud", "115200"});
+    std::vector<std::string> args{"--tcp", "127.0.0.1:0", "--alias", "COM1"};
+    if (clock == SimClock::Manual)
+        args.insert(args.end(), {"--clock", "manual"}); // an unpaced line
+    else
+        args.insert(args.end(), {"--baud", "115200"});
+    sim = std::make_unique<opbox::testing::SimProcess>(args);
     form = std::make_unique<TForm1>(
         kq3::StartupFiles{dir.filePath(u"KQ3.LNG"_s), dir.filePath(u"KQ3.ini"_s)});
     form->show();

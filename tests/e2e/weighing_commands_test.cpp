@@ -7,7 +7,7 @@
 #include "app/Unit1.h"
 #include "app/uInputPswd.h"
 #include "tests/e2e/tool_with_simulator.h"
-#include "tests/wegrix/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QApplication>
@@ -38,6 +38,8 @@ using kq3::testing::eventually;
 
 class WeighingCommandsEndToEnd : public kq3::testing::ToolWithSimulator {
 protected:
+    WeighingCommandsEndToEnd() : ToolWithSimulator(kq3::testing::SimClock::Manual) {}
+
     // Ctrl+Alt+Shift+F12 and the code typed into the prompt, then Enter.
     void typeAccessCode(const QString& code) {
         QTimer answerer;
@@ -60,15 +62,16 @@ protected:
     // Puts `grams` on the platform and waits until the net label starts with
     // `net` and the reading is stable.
     void load(int grams, const QString& net) {
-        const std::string answer = sim->command("load " + std::to_string(grams));
-        EXPECT_EQ(answer, "ok load " + std::to_string(grams));
+        sim->settleAt(grams);
         EXPECT_TRUE(eventually([&] { return label("lbl3").startsWith(net) && stable(); }))
             << grams << " g: " << label("lbl3").toStdString() << " "
             << form->statusPanel(0)->text().toStdString();
     }
 
-    // Net, tare and gross as the panel shows them, once they read as given.
+    // Net, tare and gross as the panel shows them, once they read as given
+    // (the box's clock moves on, so that reports of the new state come).
     void expectPanel(const QString& net, const QString& tare, const QString& gross) {
+        sim->advance(300);
         EXPECT_TRUE(eventually([&] {
             return label("lbl3").startsWith(net) && label("lbl5").startsWith(tare) &&
                    label("lbl7").startsWith(gross);
@@ -88,6 +91,7 @@ TEST_F(WeighingCommandsEndToEnd, TheFullCodeRevealsTheOperationPageAndItsCommand
 
     click("btn1");
     EXPECT_EQ(lastLine(), u"串口打开成功"_s);
+    sim->settle();
     EXPECT_TRUE(eventually([&] { return !child<QWidget>("Panel4")->isHidden() && stable(); }));
 
     // The capacity is 30 kg: the zero-setting range is 600 g either side of
@@ -108,7 +112,8 @@ TEST_F(WeighingCommandsEndToEnd, TheFullCodeRevealsTheOperationPageAndItsCommand
     EXPECT_EQ(lastLine(), u"归零命令发送成功"_s);
     expectPanel(u"0.000"_s, u"0.000"_s, u"0.000"_s);
 
-    load(40000, QString());
+    ASSERT_EQ(sim->command("load 40000"), "ok load 40000");
+    sim->advance(1000);
     EXPECT_TRUE(eventually([&] { return form->statusPanel(1)->text() == u"重量溢出"_s; }));
     click("btn9");
     EXPECT_EQ(lastLine(), u"去皮发送失败"_s) << "no tare above capacity";
@@ -117,6 +122,7 @@ TEST_F(WeighingCommandsEndToEnd, TheFullCodeRevealsTheOperationPageAndItsCommand
 TEST_F(WeighingCommandsEndToEnd, PresetTareUnitAndRateAndTheirRefusals) {
     typeAccessCode(u"MODE4826153"_s);
     click("btn1");
+    sim->settle();
     EXPECT_TRUE(eventually([&] { return !child<QWidget>("Panel4")->isHidden() && stable(); }));
     load(1000, u"1.00"_s);
 
@@ -143,6 +149,7 @@ TEST_F(WeighingCommandsEndToEnd, PresetTareUnitAndRateAndTheirRefusals) {
         EXPECT_EQ(lastLine(), step.line);
     }
     // The preset tare of 100 g and the unit gram show in the next reports.
+    sim->advance(500);
     EXPECT_TRUE(eventually([&] {
         return label("lbl6") == u"预制皮重:"_s && label("lbl5") == u"100公克"_s &&
                label("lbl3") == u"900公克"_s && label("lbl7") == u"1000公克"_s;

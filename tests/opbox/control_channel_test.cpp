@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <sstream>
+
 using namespace opbox;
 
 namespace {
@@ -150,4 +153,85 @@ TEST_F(ControlTest, TheCellsVibrationThermalLagAndZeroTrackingAreSet) {
     const auto j = nlohmann::json::parse(run("state").substr(3));
     EXPECT_EQ(j["world"]["vibration_counts"], 4);
     EXPECT_EQ(j["box"]["zero_tracking"], true);
+}
+
+namespace {
+
+// The front end on a manual clock, as the process runs it, without I/O.
+class ManualClockTest : public ControlTest {
+protected:
+    ManualClockTest() { control.useManualClock(clock); }
+    std::string now(std::string_view line) { return control.execute(line, clock.nowUs()).reply; }
+    // "ok settle time T after A gross_g G" as {T, A, G}.
+    static std::array<double, 3> settled(const std::string& reply) {
+        std::istringstream in(reply);
+        std::string ok, cmd, time, after, gross;
+        std::array<double, 3> v{-1, -1, -1};
+        in >> ok >> cmd >> time >> v[0] >> after >> v[1] >> gross >> v[2];
+        EXPECT_EQ(ok + " " + cmd + " " + time + " " + after + " " + gross,
+                  "ok settle time after gross_g")
+            << reply;
+        return v;
+    }
+
+    // Each moment the box's output goes to a host that reads it all.
+    ManualClock clock{[this](std::int64_t t) {
+                          fe.advance(t);
+                          while (!out.ready(t).empty())
+                              out.consume(out.ready(t).size());
+                      },
+                      [this](std::int64_t) { return fe.nextWakeUs(); }};
+};
+
+} // namespace
+
+TEST_F(ControlTest, TheClockCommandsNeedTheManualClock) {
+    EXPECT_EQ(run("advance 10"), "error advance needs --clock manual");
+    EXPECT_EQ(run("settle"), "error settle needs --clock manual");
+}
+
+TEST_F(ManualClockTest, AdvanceMovesOnlyTheBoxsTime) {
+    const auto uptime = box.uptimeMs();
+    EXPECT_EQ(now("advance 250"), "ok advance 250 time 250");
+    EXPECT_EQ(box.uptimeMs(), uptime + 250);
+    for (const char* bad : {"advance", "advance -1", "advance 1.5", "advance x", "advance 86400001",
+                            "advance 10 20"}) {
+        EXPECT_TRUE(now(bad).starts_with("error ")) << bad;
+    }
+    EXPECT_EQ(box.uptimeMs(), uptime + 250) << "a refused advance moves nothing";
+    EXPECT_EQ(now("advance 0"), "ok advance 0 time 250");
+}
+
+TEST_F(ManualClockTest, SettleRunsUntilTheReadingIsStableAndSaysWhen) {
+    EXPECT_EQ(now("noise 0"), "ok noise 0");
+    now("advance 1000");
+    ASSERT_TRUE(box.stable());
+    EXPECT_EQ(now("load 5000"), "ok load 5000");
+    const auto [time, after, gross] = settled(now("settle"));
+    EXPECT_TRUE(box.stable());
+    EXPECT_NEAR(gross, 5000, 1);
+    EXPECT_NEAR(box.reading().grossGrams, gross, 0.001);
+    // A reading stable before the load took effect does not count: the box
+    // samples a whole stability window first.
+    EXPECT_GE(after, kStableWindowMs);
+    EXPECT_EQ(time, 1000 + after);
+    EXPECT_EQ(box.uptimeMs(), static_cast<std::uint64_t>(time));
+}
+
+TEST_F(ManualClockTest, SettleWhileStreamingEndsWithAReportOfTheStableReading) {
+    fe.attach(clock.nowUs());
+    now("noise 0");
+    now("load 12000");
+    const auto reportsBefore = fe.stats().reports;
+    const auto [time, after, gross] = settled(now("settle"));
+    EXPECT_GT(fe.stats().reports, reportsBefore);
+    // The stream runs at 10 a second from the attach at 0: the settle ends on a report.
+    EXPECT_EQ(static_cast<long long>(time) % 100, 0) << time;
+    EXPECT_NEAR(gross, 12000, 1);
+}
+
+TEST_F(ManualClockTest, APlatformThatNeverRestsIsGivenUpAfterTheLimit) {
+    now("noise 2000");
+    EXPECT_EQ(now("settle"), "error not stable within 60000 ms (time 60000)");
+    EXPECT_EQ(clock.nowUs(), kSettleLimitMs * 1000);
 }

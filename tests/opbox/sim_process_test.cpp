@@ -1,8 +1,9 @@
 // The real opbox-sim process: ready line, alias file, control channel, a raw
-// loopback TCP client, and a clean stop by SIGTERM.
+// loopback TCP client, a clean stop by SIGTERM, and the box on the manual clock.
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,14 +19,12 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
+
+using opbox::testing::SimProcess;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(5);
@@ -35,84 +34,6 @@ int msLeft(Clock::time_point deadline) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
-
-// opbox-sim with its stdin and stdout on pipes (stderr to a file if given).
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args, const std::string& stderrPath = {}) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (!stderrPath.empty())
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        args.insert(args.begin(), OPBOX_SIM_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, OPBOX_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start opbox-sim");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        stdout_ = out[0];
-    }
-    ~SimProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(stdin_);
-        ::close(stdout_);
-    }
-
-    std::optional<std::string> readLine() {
-        const auto deadline = Clock::now() + kPatience;
-        for (;;) {
-            if (auto eol = buffer_.find('\n'); eol != std::string::npos) {
-                std::string line = buffer_.substr(0, eol);
-                buffer_.erase(0, eol + 1);
-                return line;
-            }
-            pollfd p{stdout_, POLLIN, 0};
-            if (::poll(&p, 1, msLeft(deadline)) <= 0)
-                return std::nullopt;
-            char buf[4096];
-            const ssize_t n = ::read(stdout_, buf, sizeof buf);
-            if (n <= 0)
-                return std::nullopt;
-            buffer_.append(buf, std::size_t(n));
-        }
-    }
-    std::optional<std::string> command(const std::string& line) {
-        const std::string text = line + "\n";
-        if (::write(stdin_, text.data(), text.size()) != ssize_t(text.size()))
-            return std::nullopt;
-        return readLine();
-    }
-    // SIGTERM, then the exit status.
-    int stop() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int stdout_ = -1;
-    std::string buffer_;
-};
 
 class Client {
 public:
@@ -170,6 +91,34 @@ int portOf(const std::string& ready) {
 }
 
 constexpr std::uint8_t kWeight = static_cast<std::uint8_t>(wire::Report::Weight);
+constexpr std::uint8_t kEvent = static_cast<std::uint8_t>(wire::Report::Event);
+
+// A weight report's gross weight and status bits.
+struct WeightSeen {
+    double gross = 0;
+    std::uint16_t status = 0;
+};
+
+std::optional<WeightSeen> weightOf(const wire::Frame& f) {
+    if (f.cmd != kWeight)
+        return std::nullopt;
+    wire::PayloadReader r(f.payload);
+    r.f64();
+    r.f64();
+    WeightSeen w;
+    w.gross = r.f64().value_or(0);
+    for (int i = 0; i < 3; ++i)
+        r.u8();
+    for (int i = 0; i < 4; ++i)
+        r.i32();
+    w.status = r.u16().value_or(0);
+    return w;
+}
+
+bool stableAt(const wire::Frame& f, double kilograms) {
+    const auto w = weightOf(f);
+    return w && w->gross == kilograms && (w->status & wire::kStatusStable);
+}
 
 } // namespace
 
@@ -179,13 +128,12 @@ TEST(SimProcess, ServesALoopbackClientUnderControlAndStopsCleanly) {
     ::setenv("WEGRIX_ALIAS_DIR", aliasDir.c_str(), 1);
     SimProcess sim({"--tcp", "127.0.0.1:0", "--alias", "COM7", "--seed", "3"});
 
-    const auto ready = sim.readLine();
-    ASSERT_TRUE(ready);
+    const std::string ready = sim.readyLine();
     const std::string prefix = "listening 127.0.0.1:";
-    ASSERT_TRUE(ready->starts_with(prefix)) << *ready;
-    const std::string portText = ready->substr(prefix.size());
+    ASSERT_TRUE(ready.starts_with(prefix)) << ready;
+    const std::string portText = ready.substr(prefix.size());
     ASSERT_FALSE(portText.empty());
-    ASSERT_EQ(portText.find_first_not_of("0123456789"), std::string::npos) << *ready;
+    ASSERT_EQ(portText.find_first_not_of("0123456789"), std::string::npos) << ready;
     const int port = std::stoi(portText);
     ASSERT_GT(port, 0);
     EXPECT_EQ(sim.readLine(), "alias COM7 " + (aliasDir / "COM7").string());
@@ -199,26 +147,14 @@ TEST(SimProcess, ServesALoopbackClientUnderControlAndStopsCleanly) {
         << "the stream starts on connection";
 
     EXPECT_EQ(sim.command("load 10000"), "ok load 10000");
-    const auto settled = host.until([](const wire::Frame& f) {
-        if (f.cmd != kWeight)
-            return false;
-        wire::PayloadReader r(f.payload);
-        r.f64();
-        r.f64();
-        const double gross = r.f64().value_or(0);
-        for (int i = 0; i < 3; ++i)
-            r.u8();
-        for (int i = 0; i < 4; ++i)
-            r.i32();
-        return gross == 10.0 && (r.u16().value_or(0) & wire::kStatusStable);
-    });
-    ASSERT_TRUE(settled) << "a stable 10 kg report";
+    ASSERT_TRUE(host.until([](const wire::Frame& f) { return stableAt(f, 10.0); }))
+        << "a stable 10 kg report";
 
-    const auto state = sim.command("state");
-    ASSERT_TRUE(state && state->starts_with("ok {"));
-    const auto j = nlohmann::json::parse(state->substr(3));
+    const auto j = sim.state();
     EXPECT_DOUBLE_EQ(j["reading"]["gross"].get<double>(), 10.0);
     EXPECT_EQ(j["link"]["attached"], true);
+    EXPECT_EQ(sim.command("advance 10"), "error advance needs --clock manual");
+    EXPECT_EQ(sim.command("settle"), "error settle needs --clock manual");
 
     host.send({1, 0x01, password()});
     const auto event = host.until([](auto& f) { return f.seq == 1; });
@@ -244,10 +180,13 @@ TEST(SimProcess, ServesALoopbackClientUnderControlAndStopsCleanly) {
 TEST(SimProcess, RefusesAPortItWouldNotListenOnExactly) {
     for (const char* address :
          {"127.0.0.1:99999", "127.0.0.1:", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:80x"}) {
-        SimProcess sim({"--tcp", address});
-        EXPECT_EQ(sim.readLine(), std::nullopt) << address << " gave a ready line";
-        EXPECT_EQ(sim.stop(), 1) << address;
+        EXPECT_EQ(SimProcess::refusedStart({"--tcp", address}), 1) << address;
     }
+    // An unpaced line is what lets a request be answered without an advance.
+    EXPECT_EQ(
+        SimProcess::refusedStart({"--tcp", "127.0.0.1:0", "--clock", "manual", "--baud", "115200"}),
+        2);
+    EXPECT_EQ(SimProcess::refusedStart({"--tcp", "127.0.0.1:0", "--clock", "sundial"}), 105);
 }
 
 TEST(SimProcess, StateFileIsWrittenOnlyOnChangeAndAFailedWriteRefusesTheChange) {
@@ -261,15 +200,12 @@ TEST(SimProcess, StateFileIsWrittenOnlyOnChangeAndAFailedWriteRefusesTheChange) 
     std::ofstream(state) << original;
     {
         SimProcess sim({"--tcp", "127.0.0.1:0", "--state", state.string()});
-        ASSERT_TRUE(sim.readLine());
         EXPECT_EQ(sim.command("quit"), "ok quit");
         EXPECT_EQ(sim.stop(), 0);
         EXPECT_EQ(fileText(state), original) << "nothing changed, nothing written";
     }
     SimProcess sim({"--tcp", "127.0.0.1:0", "--state", state.string()}, log.string());
-    const auto ready = sim.readLine();
-    ASSERT_TRUE(ready);
-    Client host(portOf(*ready));
+    Client host(portOf(sim.readyLine()));
     ASSERT_TRUE(host.connected());
     fs::remove_all(dir); // the box's EEPROM fails
     const auto setUnit = wire::PayloadWriter().i32(6).text("480913").take();
@@ -280,11 +216,11 @@ TEST(SimProcess, StateFileIsWrittenOnlyOnChangeAndAFailedWriteRefusesTheChange) 
         EXPECT_EQ(*answer, (wire::Frame{seq, 0x8B, {0x03}})) << "refused: the box cannot keep it";
     }
     const auto reply = sim.command("state");
-    ASSERT_TRUE(reply && reply->starts_with("ok {"));
-    const auto j = nlohmann::json::parse(reply->substr(3));
+    ASSERT_TRUE(reply.starts_with("ok {"));
+    const auto j = nlohmann::json::parse(reply.substr(3));
     EXPECT_EQ(j["nonvolatile"]["main_unit"], 0) << "the old value stays";
     EXPECT_EQ(j["nonvolatile"]["wind_level"], 2);
-    EXPECT_EQ(reply->find("480913"), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(reply.find("480913"), std::string::npos) << "the password is never shown";
     EXPECT_EQ(sim.command("quit"), "ok quit");
     EXPECT_EQ(sim.stop(), 1) << "changes were lost";
     const std::string errors = fileText(log);
@@ -294,4 +230,65 @@ TEST(SimProcess, StateFileIsWrittenOnlyOnChangeAndAFailedWriteRefusesTheChange) 
         ++refusals;
     EXPECT_EQ(refusals, 1u) << errors;
     fs::remove(log);
+}
+
+TEST(SimProcess, OnTheManualClockTheBoxMovesOnlyWhenToldAndAnswersAtOnce) {
+    SimProcess sim({"--tcp", "127.0.0.1:0", "--clock", "manual", "--seed", "3"});
+    ASSERT_TRUE(sim.manualClock());
+    Client host(portOf(sim.readyLine()));
+    ASSERT_TRUE(host.connected());
+
+    // A request is answered without the box's time moving.
+    host.send({1, 0x01, password()});
+    int streamed = 0;
+    const auto countStream = [&](const wire::Frame& f) {
+        streamed += f.cmd == kWeight && f.seq == 0;
+    };
+    const auto connected = host.until([&](const wire::Frame& f) {
+        countStream(f);
+        return f.cmd == 0x81;
+    });
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(*connected, (wire::Frame{1, 0x81, {0x00}}));
+    EXPECT_EQ(streamed, 0) << "no report is due before the clock moves";
+    EXPECT_EQ(sim.stateNumber("box.uptime_ms"), 0);
+
+    // Ten reports a second of box time, each at its own moment.
+    EXPECT_EQ(sim.command("advance 1000"), "ok advance 1000 time 1000");
+    EXPECT_EQ(sim.advance(0), 1000);
+    EXPECT_EQ(sim.stateNumber("box.uptime_ms"), 1000);
+    ASSERT_TRUE(host.until([&](const wire::Frame& f) {
+        countStream(f);
+        return streamed == 10;
+    }));
+    EXPECT_EQ(sim.stateNumber("link.reports"), 10 + 1) << "ten streamed, and Connect's event";
+
+    // Settling takes box time, at least one stability window; the host has a
+    // report of the stable reading when the reply comes.
+    const auto settled = sim.settleAt(10000);
+    EXPECT_NEAR(settled.grossGrams, 10000, 1);
+    EXPECT_GE(settled.timeMs, 1300);
+    EXPECT_LT(settled.timeMs, 4000);
+    EXPECT_TRUE(host.until([](const wire::Frame& f) { return stableAt(f, 10.0); }));
+    EXPECT_EQ(sim.stateNumber("box.uptime_ms"), static_cast<long long>(settled.timeMs));
+
+    // The bootloader's idle time-out runs on the box's clock too.
+    host.send({2, 0x30, {}}); // BootEnter
+    const auto entered = host.until([](const wire::Frame& f) { return f.cmd == 0xB0; });
+    ASSERT_TRUE(entered);
+    ASSERT_EQ(entered->payload.at(0), 0) << "BootEnter taken";
+    sim.advance(5000);
+    EXPECT_EQ(sim.stateNumber("box.bootloader.active"), 1) << "5 s without a word is not yet idle";
+    sim.advance(1);
+    EXPECT_EQ(sim.stateNumber("box.bootloader.active"), 0);
+    EXPECT_TRUE(host.until([](const wire::Frame& f) { return f.cmd == kEvent && f.seq == 0; }))
+        << "the abandoned download restarts the box";
+
+    // A platform that never comes to rest is given up after a minute of box time.
+    EXPECT_EQ(sim.command("noise 2000"), "ok noise 2000");
+    const std::string never = sim.command("settle");
+    EXPECT_TRUE(never.starts_with("error not stable within 60000 ms (time ")) << never;
+    EXPECT_EQ(sim.command("advance -1"),
+              "error advance takes whole milliseconds 0..86400000, got '-1'");
+    EXPECT_EQ(sim.stop(), 0);
 }

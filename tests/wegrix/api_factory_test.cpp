@@ -10,7 +10,7 @@ class FactoryTest : public ApiTest {
 protected:
     void SetUp() override {
         ApiTest::SetUp();
-        openSim();
+        openSimOnManualClock();
         quietStream();
     }
     void enterFactory() {

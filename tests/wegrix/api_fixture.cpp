@@ -173,10 +173,10 @@ Report ApiTest::weigh() {
 
 void ApiTest::settleAt(double grams) {
     ASSERT_EQ(sim_->command("noise 0"), "ok noise 0");
-    ASSERT_EQ(sim_->command("load " + std::to_string(grams)).rfind("ok load", 0), 0u);
     Reports::log().clear();
     ASSERT_TRUE(__Frequency(50, kPassword)) << __WegrixLastResult();
-    // The box reads the load in 10 ms steps and calls it stable after 300 ms.
+    sim_->settleAt(grams);
+    // The box has sent the stable reading; the library delivers it.
     const bool settled = Reports::log().waitUntil(ReportKind::Weight, [grams](const Report& r) {
         const double perGram = r.numbers[kUnit] == 1 ? 0.001 : 1; // kg or g
         return (int(r.numbers[kStatus]) & 1) && std::fabs(r.numbers[kGross] / perGram - grams) <= 5;

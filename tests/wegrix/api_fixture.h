@@ -3,7 +3,7 @@
 // closes the link after each test (the library is one per process).
 #pragma once
 
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 #include "wegrix.h"
 
 #include <chrono>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace wegrix::testing {
+
+using opbox::testing::SimProcess;
 
 inline const char* const kPassword = "480913";
 
@@ -80,12 +82,16 @@ protected:
     // Starts a simulator on loopback TCP (unpaced unless `extra` says otherwise)
     // and opens the library's link to it.
     void openSim(std::vector<std::string> extra = {"--baud", "0"});
+    // The same with the box on its manual clock (an unpaced line): its
+    // physics move only when a test moves them, with settleAt() for one.
+    void openSimOnManualClock() { openSim({"--clock", "manual"}); }
     // Stops the stream so that every report seen after it was provoked.
     void quietStream();
     // The one weight report __Weight provokes, taken on the calling thread.
     Report weigh();
-    // Puts `grams` on the scale (without noise) and waits for the stream to
-    // read it stable; the stream is stopped again afterwards.
+    // Puts `grams` on the scale (without noise), lets the box come to rest
+    // and waits for the stream to bring the stable reading; the stream is
+    // stopped again afterwards.
     void settleAt(double grams);
 
     std::optional<SimProcess> sim_;

@@ -49,7 +49,7 @@ TEST_F(WeighingTest, TheStreamArrivesAtTheRateSet) {
 }
 
 TEST_F(WeighingTest, TareZeroAndPresetTareShowInTheNextReport) {
-    openSim();
+    openSimOnManualClock();
     quietStream();
     settleAt(1000);
     EXPECT_NEAR(weigh().numbers[kNet], 1.0, 0.006);
@@ -91,7 +91,7 @@ TEST_F(WeighingTest, SetUnitValueChangesTheUnitOfTheReports) {
 }
 
 TEST_F(WeighingTest, GetWeightPBReturnsTheWeightAsText) {
-    openSim();
+    openSimOnManualClock();
     quietStream();
     settleAt(1000);
     EXPECT_STREQ(__GetWeightPB(), "   1.000kg");
@@ -99,7 +99,7 @@ TEST_F(WeighingTest, GetWeightPBReturnsTheWeightAsText) {
 }
 
 TEST_F(WeighingTest, ThePassiveProtocolAnswersReadTareAndZeroLines) {
-    openSim();
+    openSimOnManualClock();
     settleAt(1000);
     ASSERT_NE(__ChangeProtocol(2), 0);
     Reports::log().clear();
