@@ -1,14 +1,15 @@
 #include "cli/Commands.h"
 
-#include "app/CapacityTable.h"
-#include "calibration/GravityModel.h"
 #include "cli/BoxWords.h"
 #include "cli/ExitStatus.h"
-#include "cli/FactoryScope.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
-#include "device/DeviceSettings.h"
-#include "device/NumberParsing.h"
+#include "rules/CapacityTable.h"
+#include "rules/DeviceSettings.h"
+#include "rules/FactorySession.h"
+#include "rules/GravityCorrection.h"
+#include "rules/GravityModel.h"
+#include "rules/NumberParsing.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 #include "wegrix/include/wegrix.h"
@@ -55,6 +56,12 @@ std::string fixed(double value, std::int32_t decimals) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(std::clamp(decimals, 0, 9)) << value;
     return text.str();
+}
+
+// With --factory the session enters factory mode and unlocks; without, the
+// technician holds them and it only pauses the stream.
+std::function<bool()> entersFactory(bool factory) {
+    return [factory] { return factory; };
 }
 
 fs::path executableDirectory() {
@@ -111,7 +118,7 @@ public:
     int interruptedExit() const {
         return fail(ExitStatus::Interrupted, "interrupted; the clean-up steps ran");
     }
-    int refusedScope(const FactoryScope& scope) const {
+    int refusedScope(const FactorySession& scope) const {
         return failedWith(scope.failedStep(), scope.refusal());
     }
 
@@ -123,14 +130,15 @@ public:
     }
 
     // A command that is one boolean call; inside the factory bracket if asked.
-    int single(const std::string& step, const std::function<bool(const char*)>& call, bool bracket,
-               FactoryScope::UnlockFailure unlockFailure = FactoryScope::UnlockFailure::Ignored) {
+    int
+    single(const std::string& step, const std::function<bool(const char*)>& call, bool bracket,
+           FactorySession::UnlockFailure unlockFailure = FactorySession::UnlockFailure::Ignored) {
         if (auto failed = start()) {
             return *failed;
         }
-        std::optional<FactoryScope> scope;
+        std::optional<FactorySession> scope;
         if (bracket) {
-            scope.emplace(password_, common_.factory, unlockFailure);
+            scope.emplace(password_, entersFactory(common_.factory), unlockFailure);
             if (!scope->isOpen()) {
                 return refusedScope(*scope);
             }
@@ -275,10 +283,9 @@ int Commands::info() {
     if (!info || !version) {
         return run.fail(ExitStatus::Refused, "the box answered without its status report");
     }
-    const bool knownType =
-        info->scaleType >= 0 && static_cast<std::size_t>(info->scaleType) < kCapacityGrams.size();
-    const std::int32_t capacity =
-        knownType ? kCapacityGrams[static_cast<std::size_t>(info->scaleType)] : 0;
+    const std::optional<std::int32_t> grams = wire::capacityGrams(info->scaleType);
+    const bool knownType = grams.has_value();
+    const std::int32_t capacity = grams.value_or(0);
     const std::string capacityText = knownType
                                          ? capacityLabel(capacity).toStdString()
                                          : "[scale type " + std::to_string(info->scaleType) + "]";
@@ -445,11 +452,11 @@ int Commands::set(const std::string& what, const std::string& value) {
     std::function<bool(const char*)> call;
     if (what == "capacity") {
         // Given in grams, as the capacity list shows them.
-        const auto row = std::find(kCapacityGrams.begin(), kCapacityGrams.end(), number);
-        if (row == kCapacityGrams.end()) {
+        const std::optional<std::int32_t> row = wire::capacityRow(number);
+        if (!row) {
             return usageError("set", "no capacity of " + value + " g (150 to 600000000)");
         }
-        const auto index = static_cast<std::int32_t>(row - kCapacityGrams.begin());
+        const std::int32_t index = *row;
         call = [index](const char* pw) { return __FullWeightf(index, pw); };
     } else if (what == "precision") {
         call = [number](const char* pw) { return __PrecisionValue(number, pw); };
@@ -533,7 +540,8 @@ int Commands::seals() {
 
 int Commands::repair() {
     Run run(common_, out_, "repair");
-    return run.single("anti-drop repair", __Rehab, true, FactoryScope::UnlockFailure::EndsCommand);
+    return run.single("anti-drop repair", __Rehab, true,
+                      FactorySession::UnlockFailure::EndsCommand);
 }
 
 int Commands::clearParameters() {
@@ -585,7 +593,8 @@ int Commands::calibrate(const CalibrateOptions& options) {
     if (auto failed = run.start()) {
         return *failed;
     }
-    const FactoryScope scope(run.password(), common_.factory, FactoryScope::UnlockFailure::Ignored);
+    const FactorySession scope(run.password(), entersFactory(common_.factory),
+                               FactorySession::UnlockFailure::Ignored);
     if (!scope.isOpen()) {
         return run.refusedScope(scope);
     }
@@ -612,7 +621,8 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     if (auto failed = run.start()) {
         return *failed;
     }
-    const FactoryScope scope(run.password(), common_.factory, FactoryScope::UnlockFailure::Ignored);
+    const FactorySession scope(run.password(), entersFactory(common_.factory),
+                               FactorySession::UnlockFailure::Ignored);
     if (!scope.isOpen()) {
         return run.refusedScope(scope);
     }
@@ -626,42 +636,48 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     if (!__GetOpBoxInfo(run.pw())) {
         return run.failedCall("status request");
     }
-    const auto reading = lastWeight();
+    BoxReadings readings;
+    if (const auto reading = lastWeight()) {
+        readings.weightReported(*reading);
+    }
     const auto info = lastInfo();
-    if (!reading || !reading->stable() || reading->overflow() || reading->weightAd == 0) {
+    if (info) {
+        readings.statusReported(info->scaleType, info->gravityMicro);
+    }
+    using Refusal = GravityCorrection::Refusal;
+    const auto missing = missingReading(readings);
+    if (missing == Refusal::NoStableWeight) {
         return run.fail(ExitStatus::Refused, "no stable weight on the scale");
     }
-    if (!info || info->gravityMicro == 0) {
+    if (missing == Refusal::NoGravity) {
         return run.fail(ExitStatus::Refused, "the box reported no gravity");
     }
-    if (info->scaleType < 0 || static_cast<std::size_t>(info->scaleType) >= kCapacityGrams.size()) {
+    if (readings.capacityGrams() == 0) {
         return run.fail(ExitStatus::Refused, "the box reported an unknown scale type " +
                                                  std::to_string(info->scaleType));
     }
-    const std::int32_t capacity = kCapacityGrams[static_cast<std::size_t>(info->scaleType)];
-    double corrected = 0;
+    GravityCorrection correction;
     try {
-        corrected = correctedGravityValue(reading->weightAd, info->gravityMicro / 1e6, capacity,
-                                          referenceGrams);
+        correction = kq3::correctGravity(readings, referenceGrams);
     } catch (const ArithmeticError&) {
         return run.fail(ExitStatus::Usage, "a reference weight of 0 g cannot correct anything");
     }
-    if (!isAcceptedGravityValue(corrected)) {
+    if (correction.refusal == Refusal::OutsideRange) {
         return run.fail(
             ExitStatus::Refused,
-            "corrected gravity " + fixed(corrected / 1e6, 6) +
+            "corrected gravity " + fixed(correction.corrected / 1e6, 6) +
                 " m/s2 lies outside 9.750000..9.832700; is the reference weight right?");
     }
     if (interrupted()) {
         return run.interruptedExit();
     }
-    const auto value = static_cast<std::int32_t>(corrected);
-    if (!__Adjust(1, 0, 0, kNoCity, value, run.pw())) {
+    const std::int32_t value = correction.gravityValue;
+    if (!sendCorrectedGravity(value, run.pw())) {
         return run.failedCall("gravity correction");
     }
-    return run.succeed({{"weight_ad", reading->weightAd},
+    return run.succeed({{"weight_ad", readings.lastStableWeightAd()},
                         {"box_gravity_micro", info->gravityMicro},
-                        {"capacity_g", capacity},
+                        {"capacity_g", readings.capacityGrams()},
                         {"reference_g", referenceGrams},
                         {"gravity_micro", value}},
                        "gravity corrected to " + fixed(value / 1e6, 6) + " m/s2");

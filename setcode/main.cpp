@@ -3,7 +3,7 @@
 // this program unless another settings file is named.
 //
 //   kq3-set-code full|factory|download [SETTINGS_FILE]
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 #include "setcode/HiddenEntry.h"
 #include "setcode/SettingsFileEdit.h"
 

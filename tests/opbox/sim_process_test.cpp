@@ -3,6 +3,7 @@
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
+#include "wegrix/include/wegrix.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -210,7 +211,7 @@ TEST(SimProcess, ServesALoopbackClientUnderControlAndStopsCleanly) {
             r.u8();
         for (int i = 0; i < 4; ++i)
             r.i32();
-        return gross == 10.0 && (r.u16().value_or(0) & wire::kStatusStable);
+        return gross == 10.0 && (r.u16().value_or(0) & WG_STATUS_STABLE);
     });
     ASSERT_TRUE(settled) << "a stable 10 kg report";
 
