@@ -1,6 +1,6 @@
 #include "app/AccessCodeCheck.h"
 
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 #include "text/Blanks.h"
 #include "text/IniFile.h"
 

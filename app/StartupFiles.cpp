@@ -1,6 +1,6 @@
 #include "app/StartupFiles.h"
 
-#include "device/DeviceSettings.h"
+#include "rules/DeviceSettings.h"
 #include "text/LanguageLoader.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "app/Unit1.h"
 
-#include "app/CapacityTable.h"
 #include "app/KeyPreview.h"
 #include "app/MemoLineDetails.h"
 #include "app/StatusCell.h"
 #include "app/TabPage.h"
 #include "app/uInputPswd.h"
-#include "device/DeviceSettings.h"
 #include "device/HandlerGuard.h"
 #include "device/UsbDeviceList.h"
+#include "rules/CapacityTable.h"
+#include "rules/DeviceSettings.h"
 #include "text/Gbk.h"
 #include "text/IniFile.h"
 #include "text/LanguageLoader.h"
@@ -19,7 +19,6 @@
 #include "ui_ProtocolGroup.h"
 #include "ui_Unit1.h"
 #include "ui_UsbDeviceRow.h"
-#include "weighing/WeightTrendWindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -94,6 +93,7 @@ TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     ui->setupUi(this);
     completeDesign();
     connectHandlers();
+    createStaleWeightMonitor();
     createWeightTrend();
     reports_ = kq3::ReportRegistration(this, this);
 }
@@ -427,7 +427,7 @@ void TForm1::applyLanguageFile() {
         kq3::LanguageLoader::fromFile(startupFiles_.languageFile));
     language_->load(windows, otherSettingsPage_ ? otherSettingsPage_->cbxOpBoxCountryCode : nullptr,
                     texts_);
-    weightTrend_->applyLanguage(*language_);
+    applyLanguageToWeightTrend();
 }
 
 void TForm1::readSettings() {

@@ -8,8 +8,8 @@
 #include "app/AccessCodeCheck.h"
 #include "app/StartupFiles.h"
 #include "device/ReportCallbacks.h"
+#include "rules/BoxReadings.h"
 #include "text/TextTables.h"
-#include "weighing/WeightFreshness.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -31,14 +32,13 @@ class UsbDeviceRow;
 namespace kq3 {
 class LanguageLoader;
 class MemoLineDetails;
-class WeightTrendWindow;
+class StaleWeightMonitor;
+class WeightTrend;
 } // namespace kq3
 class QAbstractButton;
-class QAction;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QTimer;
 class TfrmInputPswd;
 
 class TForm1 : public QMainWindow, public kq3::ReportReceiver {
@@ -58,10 +58,12 @@ public:
     const kq3::TextTables& texts() const { return texts_; }
     const QString& devicePassword() const { return devicePassword_; }
     bool tareAllowed() const { return tareAllowed_; }
-    std::int32_t lastStableWeightAd() const { return lastStableWeightAd_; }
+    // What the reports told of the box that the commands use.
+    const kq3::BoxReadings& readings() const { return readings_; }
+    std::int32_t lastStableWeightAd() const { return readings_.lastStableWeightAd(); }
     // Gravity (m/s²) and capacity (grams) of the last status report; 0 = none.
-    double opBoxGravity() const { return opBoxGravity_; }
-    std::int32_t opBoxCapacityGrams() const { return opBoxCapacityGrams_; }
+    double opBoxGravity() const { return readings_.gravity(); }
+    std::int32_t opBoxCapacityGrams() const { return readings_.capacityGrams(); }
     // Whether the tab of ts4 "其他设置" is shown: only the full access code reveals
     // it, and while it is hidden the factory commands open factory mode themselves.
     bool ts4TabShown() const;
@@ -83,11 +85,8 @@ public:
 public slots:
     // --- weighing/ReportDisplay.cpp: the live display (reports arrive on the GUI thread,
     // handed over by device/ReportCallbacks) ---
-    void OnIgnoredReport(std::int32_t value) override; // accepted, shows nothing
-    void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
-                        std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
-                        std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                        std::int32_t status) override; // Panel4, stat1, AD line in mmo1
+    void OnIgnoredReport(std::int32_t value) override;             // accepted, shows nothing
+    void OnWeightReport(const kq3::WeightReport& report) override; // Panel4, stat1, AD line in mmo1
     void OnTextWeightReport(const QString& stateText, const QString& headText,
                             const QString& valueText, const QString& tailText,
                             std::int32_t indicators) override; // pnl5 and tareAllowed
@@ -122,7 +121,7 @@ private slots:
     // Sees every key press of the window first; sets a chord's key to 0 to keep it.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
 
-    // --- device/ConnectionHandlers.cpp: link, protocol, hardware detection ---
+    // --- app/ConnectionHandlers.cpp: link, protocol, hardware detection ---
     void btn1Click();       // 打开: __Open(cbb1, cbb2)
     void btn2Click();       // 关闭: __Close
     void btn3Click();       // 连接 (hidden): __Connection
@@ -223,7 +222,7 @@ private:
     void addUsbDevices(const QStringList& devices);
     void reveal(kq3::AccessCode code); // app/AccessCodes.cpp
 
-    // --- device/ResultLines.cpp: result lines of the log memo ---
+    // --- app/ResultLines.cpp: result lines of the log memo ---
     void appendLine(const QString& line);
     void appendResult(bool ok, kq3::Message success, kq3::Message failure);
     void appendResult(bool ok, const QString& successLine, const QString& failureLine);
@@ -247,15 +246,17 @@ private:
     void appendSealResult(const QAbstractButton* button, bool fetched);
 
     // --- weighing/StaleWeight.cpp: old figures greyed while the box is silent ---
-    void weightStreamRuns(int reportsPerSecond); // after an open or a rate set
+    void createStaleWeightMonitor();
+    void weightStreamRuns(int reportsPerSecond); // after an open, a rate set, a paused command
     void weightLinkClosed();                     // after a close
     void weightReportArrived();                  // restores the figures' colours
-    void checkWeightFreshness();                 // greys them once the reports are overdue
-    void watchLink();                            // greys them once the library saw the link drop
+    // Tells the monitor the rate a paused command restarted the stream at.
+    std::function<void(int)> streamRateListener();
 
     // --- weighing/WeightTrend.cpp ---
     // The trend window and the action that opens it from either weight panel.
     void createWeightTrend();
+    void applyLanguageToWeightTrend();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::OperationPage> operationPage_;
@@ -282,20 +283,15 @@ private:
     QString devicePassword_;
     kq3::AccessCodeHashes accessCodeHashes_;
     bool tareAllowed_ = false;
-    std::int32_t lastStableWeightAd_ = 0;
-    double opBoxGravity_ = 0.0;
-    std::int32_t opBoxCapacityGrams_ = 0;
+    kq3::BoxReadings readings_;
     kq3::MemoLineDetails* memoLineDetails_ = nullptr; // owned by mmo1
     bool downloading_ = false;                        // inside __DownloadProgramme
     bool closeAfterDownload_ = false;                 // the window was closed during a download
-    kq3::WeightFreshness weightFreshness_;
-    QTimer* weightFreshnessCheck_ = nullptr; // owned by the window
-    QTimer* linkWatch_ = nullptr;            // owned by the window; runs while a link is open
-
+    // The figures greyed while the box is silent; owned by the window.
+    kq3::StaleWeightMonitor* staleWeight_ = nullptr;
     // The trend window, fed every weight report, and the action that opens it;
-    // both owned by the window.
-    kq3::WeightTrendWindow* weightTrend_ = nullptr;
-    QAction* actWeightTrend_ = nullptr;
+    // owned by the window.
+    kq3::WeightTrend* weightTrend_ = nullptr;
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -3,10 +3,11 @@
 // bracket, which undoes factory mode and the unlock however they end.
 #include "app/Unit1.h"
 #include "calibration/FactoryBracket.h"
-#include "calibration/GravityModel.h"
 #include "calibration/SiteControls.h"
 #include "device/HandlerGuard.h"
-#include "device/NumberParsing.h"
+#include "rules/GravityCorrection.h"
+#include "rules/GravityModel.h"
+#include "rules/NumberParsing.h"
 #include "ui_FactoryPage.h"
 #include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
@@ -20,7 +21,7 @@ void TForm1::btn11Click() {
         const QByteArray pw = passwordBytes();
         const FactoryBracket bracket(
             factoryPage().btn11, pw, [this] { return ts4TabShown(); },
-            FactoryBracket::UnlockFailure::Ignored);
+            FactoryBracket::UnlockFailure::Ignored, streamRateListener());
         if (!bracket.isOpen()) {
             appendFailureLine(texts_.message(Message::CalibrationFailed));
             return;
@@ -41,13 +42,12 @@ void TForm1::btn11Click() {
 void TForm1::btnJZClick() {
     // Only the reports of this command count: a stale weight or gravity must
     // not be corrected against.
-    lastStableWeightAd_ = 0;
-    opBoxGravity_ = 0.0;
+    readings_.forgetForCorrection();
     kq3::runGuarded([this] {
         const QByteArray pw = passwordBytes();
         const FactoryBracket bracket(
             factoryPage().btnJZ, pw, [this] { return ts4TabShown(); },
-            FactoryBracket::UnlockFailure::Ignored);
+            FactoryBracket::UnlockFailure::Ignored, streamRateListener());
         const auto fail = [this] {
             appendFailureLine(texts_.message(Message::GravityCorrectionFailed));
         };
@@ -60,20 +60,20 @@ void TForm1::btnJZClick() {
             fail();
             return;
         }
-        if (opBoxGravity_ == 0.0 || lastStableWeightAd_ == 0) {
+        // A missing reading fails before the status result line; a missing
+        // capacity only shows in the arithmetic.
+        if (kq3::missingReading(readings_)) {
             fail();
             return;
         }
         appendLine(otherSettingsPage().BitBtn3->text() + texts_.message(Message::Success));
         const std::int32_t referenceGrams = kq3::parseInteger(factoryPage().etJZWeight->text());
-        const double corrected = kq3::correctedGravityValue(lastStableWeightAd_, opBoxGravity_,
-                                                            opBoxCapacityGrams_, referenceGrams);
-        if (!kq3::isAcceptedGravityValue(corrected)) {
+        const kq3::GravityCorrection correction = kq3::correctGravity(readings_, referenceGrams);
+        if (correction.refusal) {
             fail();
             return;
         }
-        const bool ok =
-            __Adjust(1, 0, 0, kq3::kNoCity, static_cast<std::int32_t>(corrected), pw.constData());
+        const bool ok = kq3::sendCorrectedGravity(correction.gravityValue, pw.constData());
         appendResult(ok, Message::GravityCorrected, Message::GravityCorrectionFailed);
     });
 }

@@ -5,7 +5,7 @@
 #include "app/Unit1.h"
 #include "calibration/ReportPause.h"
 #include "device/HandlerGuard.h"
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 #include "ui_OperationPage.h"
 #include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
@@ -16,20 +16,20 @@ using kq3::ReportPause;
 
 void TForm1::btn12Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(otherSettingsPage().btn12, pw);
+    const ReportPause pause(otherSettingsPage().btn12, pw, streamRateListener());
     appendResult(__ZeroStudy(pw.constData()), Message::ZeroLearnt, Message::ZeroLearningFailed);
 }
 
 void TForm1::btn13Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(otherSettingsPage().btn13, pw);
+    const ReportPause pause(otherSettingsPage().btn13, pw, streamRateListener());
     appendResult(__FullWeightStudy(pw.constData()), Message::FullWeightLearnt,
                  Message::FullWeightLearningFailed);
 }
 
 void TForm1::btn22Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(otherSettingsPage().btn22, pw);
+    const ReportPause pause(otherSettingsPage().btn22, pw, streamRateListener());
     appendCaptionResult(otherSettingsPage().btn22, __study25weight(pw.constData()));
 }
 

@@ -17,7 +17,7 @@ using kq3::ReportPause;
 
 void TForm1::btn14Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(otherSettingsPage().btn14, pw);
+    const ReportPause pause(otherSettingsPage().btn14, pw, streamRateListener());
     // The capacity's row of the table is sent, not its grams.
     const std::int32_t capacityRow = otherSettingsPage().cbb3->currentIndex();
     appendResult(__FullWeightf(capacityRow, pw.constData()), Message::CapacitySelected,
@@ -26,7 +26,7 @@ void TForm1::btn14Click() {
 
 void TForm1::btn15Click() {
     const QByteArray pw = passwordBytes();
-    const ReportPause pause(otherSettingsPage().btn15, pw);
+    const ReportPause pause(otherSettingsPage().btn15, pw, streamRateListener());
     const std::int32_t precisionRow = otherSettingsPage().cbb4->currentIndex();
     appendResult(__PrecisionValue(precisionRow, pw.constData()), Message::PrecisionSelected,
                  Message::PrecisionSelectFailed);
@@ -88,7 +88,7 @@ void TForm1::BitBtn4Click() {
         // Unlike the calibration, a refused unlock ends the repair too.
         const kq3::FactoryBracket bracket(
             factoryPage().BitBtn4, pw, [this] { return ts4TabShown(); },
-            kq3::FactoryBracket::UnlockFailure::EndsCommand);
+            kq3::FactoryBracket::UnlockFailure::EndsCommand, streamRateListener());
         if (!bracket.isOpen()) {
             appendFailureLine(texts_.message(Message::Failure)); // the word alone, no caption
             return;

@@ -1,23 +1,21 @@
 #include "calibration/ReportPause.h"
 
-#include "wegrix/include/wegrix.h"
-
 #include <utility>
 
 namespace kq3 {
 
-ReportPause::ReportPause(QWidget* button, QByteArray password)
-    : button_(button), password_(std::move(password)) {
-    // A disabled button cannot start the command a second time meanwhile.
+DisabledButton::DisabledButton(QWidget* button) : button_(button) {
     if (button_)
         button_->setEnabled(false);
-    __Frequency(0, password_.constData());
 }
 
-ReportPause::~ReportPause() {
-    __Frequency(kRateAfterPause, password_.constData());
+DisabledButton::~DisabledButton() {
     if (button_)
         button_->setEnabled(true);
 }
+
+ReportPause::ReportPause(QWidget* button, const QByteArray& password,
+                         std::function<void(int)> streamRuns)
+    : button_(button), pause_(password.toStdString(), std::move(streamRuns)) {}
 
 } // namespace kq3

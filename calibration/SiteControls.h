@@ -2,7 +2,7 @@
 // them.
 #pragma once
 
-#include "calibration/GravityModel.h"
+#include "rules/GravityModel.h"
 
 namespace Ui {
 class FactoryPage;

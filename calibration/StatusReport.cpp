@@ -1,8 +1,8 @@
 // The box's status and version reports: six lines of status and one of
 // version in the log memo, and the gravity and capacity the gravity
 // correction reads.
-#include "app/CapacityTable.h"
 #include "app/Unit1.h"
+#include "rules/CapacityTable.h"
 #include "text/Gbk.h"
 #include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
@@ -27,18 +27,16 @@ void TForm1::OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnloc
                              : u"[unit %1]"_s.arg(mainUnit);
     appendLine(texts_.message(Message::MainUnitLabel) + unit);
 
-    const bool knownScale = scaleType >= 0 && scaleType < otherSettingsPage().cbb3->count() &&
-                            scaleType < static_cast<int>(kq3::kCapacityGrams.size());
-    appendLine(texts_.message(Message::ScaleTypeLabel) +
-               (knownScale ? otherSettingsPage().cbb3->itemText(scaleType)
-                           : u"[scale type %1]"_s.arg(scaleType)));
-    appendLine(texts_.message(Message::PrecisionLabel) + QString::number(precision));
-
-    opBoxGravity_ = gravityMicro / 1e6;
-    appendLine(texts_.message(Message::GravityLabel) + QString::number(opBoxGravity_, 'f', 6));
     // An unknown scale type leaves no capacity, so the correction refuses to
     // compute with a stale one.
-    opBoxCapacityGrams_ = knownScale ? kq3::kCapacityGrams[static_cast<std::size_t>(scaleType)] : 0;
+    readings_.statusReported(scaleType, gravityMicro);
+    const std::int32_t capacity = readings_.capacityGrams();
+    appendLine(
+        texts_.message(Message::ScaleTypeLabel) +
+        (capacity != 0 ? kq3::capacityLabel(capacity) : u"[scale type %1]"_s.arg(scaleType)));
+    appendLine(texts_.message(Message::PrecisionLabel) + QString::number(precision));
+    appendLine(texts_.message(Message::GravityLabel) +
+               QString::number(readings_.gravity(), 'f', 6));
 }
 
 void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std::int32_t date2,

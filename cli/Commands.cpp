@@ -1,15 +1,16 @@
 #include "cli/Commands.h"
 
-#include "app/CapacityTable.h"
-#include "calibration/GravityModel.h"
 #include "cli/BoxWords.h"
 #include "cli/CityNames.h"
 #include "cli/ExitStatus.h"
-#include "cli/FactoryScope.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
-#include "device/DeviceSettings.h"
-#include "device/NumberParsing.h"
+#include "rules/CapacityTable.h"
+#include "rules/DeviceSettings.h"
+#include "rules/FactorySession.h"
+#include "rules/GravityCorrection.h"
+#include "rules/GravityModel.h"
+#include "rules/NumberParsing.h"
 #include "opbox/model/gravity.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
@@ -58,6 +59,12 @@ std::string fixed(double value, std::int32_t decimals) {
     std::ostringstream text;
     text << std::fixed << std::setprecision(std::clamp(decimals, 0, 9)) << value;
     return text.str();
+}
+
+// With --factory the session enters factory mode and unlocks; without, the
+// technician holds them and it only pauses the stream.
+std::function<bool()> entersFactory(bool factory) {
+    return [factory] { return factory; };
 }
 
 fs::path executableDirectory() {
@@ -120,7 +127,7 @@ public:
     int interruptedExit() const {
         return fail(ExitStatus::Interrupted, "interrupted; the clean-up steps ran");
     }
-    int refusedScope(const FactoryScope& scope) const {
+    int refusedScope(const FactorySession& scope) const {
         return failedWith(scope.failedStep(), scope.refusal());
     }
 
@@ -156,14 +163,14 @@ public:
     // A command that is one boolean call; inside the factory bracket if asked.
     // `explain` names the reason of a refusal where the command knows it.
     int single(const std::string& step, const std::function<bool(const char*)>& call, bool bracket,
-               FactoryScope::UnlockFailure unlockFailure = FactoryScope::UnlockFailure::Ignored,
+               FactorySession::UnlockFailure unlockFailure = FactorySession::UnlockFailure::Ignored,
                const std::function<std::string(std::int32_t)>& explain = {}) {
         if (auto failed = start()) {
             return *failed;
         }
-        std::optional<FactoryScope> scope;
+        std::optional<FactorySession> scope;
         if (bracket) {
-            scope.emplace(password_, common_.factory, unlockFailure);
+            scope.emplace(password_, entersFactory(common_.factory), unlockFailure);
             if (!scope->isOpen()) {
                 return refusedScope(*scope);
             }
@@ -346,10 +353,9 @@ int Commands::info() {
         return run.failedCall("hardware identification");
     }
     const std::string hardware = fromGbk(hardwareId).toStdString();
-    const bool knownType =
-        info->scaleType >= 0 && static_cast<std::size_t>(info->scaleType) < kCapacityGrams.size();
-    const std::int32_t capacity =
-        knownType ? kCapacityGrams[static_cast<std::size_t>(info->scaleType)] : 0;
+    const std::optional<std::int32_t> grams = wire::capacityGrams(info->scaleType);
+    const bool knownType = grams.has_value();
+    const std::int32_t capacity = grams.value_or(0);
     const std::string capacityText = knownType
                                          ? capacityLabel(capacity).toStdString()
                                          : "[scale type " + std::to_string(info->scaleType) + "]";
@@ -457,7 +463,7 @@ int Commands::presetTare(std::int32_t divisions) {
     return run.single(
         "preset tare " + std::to_string(divisions),
         [divisions](const char* pw) { return __Taref(divisions, pw); }, false,
-        FactoryScope::UnlockFailure::Ignored,
+        FactorySession::UnlockFailure::Ignored,
         [divisions](std::int32_t resultCode) {
             return resultCode == WG_RESULT_INVALID_DATA
                        ? std::to_string(divisions) +
@@ -525,7 +531,7 @@ int Commands::learn(const std::string& what) {
         }
         return "the load on the scale gives no usable span; is the right weight on it?";
     };
-    return run.single("learning " + what, study->second, true, FactoryScope::UnlockFailure::Ignored,
+    return run.single("learning " + what, study->second, true, FactorySession::UnlockFailure::Ignored,
                       explain);
 }
 
@@ -539,15 +545,15 @@ int Commands::set(const std::string& what, const std::string& value) {
     std::function<bool(const char*)> call;
     if (what == "capacity") {
         // Given in grams, as the capacity list shows them.
-        const auto row = std::find(kCapacityGrams.begin(), kCapacityGrams.end(), number);
-        if (row == kCapacityGrams.end()) {
+        const std::optional<std::int32_t> row = wire::capacityRow(number);
+        if (!row) {
             std::string grams;
-            for (const std::int32_t capacity : kCapacityGrams) {
+            for (const std::int32_t capacity : wire::kCapacityGrams) {
                 grams += (grams.empty() ? "" : ", ") + std::to_string(capacity);
             }
             return usageError("set", "no capacity of " + value + " g (" + grams + ")");
         }
-        const auto index = static_cast<std::int32_t>(row - kCapacityGrams.begin());
+        const std::int32_t index = *row;
         call = [index](const char* pw) { return __FullWeightf(index, pw); };
     } else if (what == "precision") {
         if (number < 0 || number > kLastPrecisionRow) {
@@ -651,7 +657,7 @@ int Commands::repair() {
         }
         return {};
     };
-    return run.single("anti-drop repair", __Rehab, true, FactoryScope::UnlockFailure::EndsCommand,
+    return run.single("anti-drop repair", __Rehab, true, FactorySession::UnlockFailure::EndsCommand,
                       explain);
 }
 
@@ -712,7 +718,8 @@ int Commands::calibrate(const CalibrateOptions& given) {
     if (auto failed = run.start()) {
         return *failed;
     }
-    const FactoryScope scope(run.password(), common_.factory, FactoryScope::UnlockFailure::Ignored);
+    const FactorySession scope(run.password(), entersFactory(common_.factory),
+                               FactorySession::UnlockFailure::Ignored);
     if (!scope.isOpen()) {
         return run.refusedScope(scope);
     }
@@ -769,7 +776,8 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     if (auto failed = run.start()) {
         return *failed;
     }
-    const FactoryScope scope(run.password(), common_.factory, FactoryScope::UnlockFailure::Ignored);
+    const FactorySession scope(run.password(), entersFactory(common_.factory),
+                               FactorySession::UnlockFailure::Ignored);
     if (!scope.isOpen()) {
         return run.refusedScope(scope);
     }
@@ -783,42 +791,49 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     if (!__GetOpBoxInfo(run.pw())) {
         return run.failedCall("status request");
     }
-    const auto reading = lastWeight();
+    BoxReadings readings;
+    if (const auto reading = lastWeight()) {
+        readings.weightReported(*reading);
+    }
     const auto info = lastInfo();
-    if (!reading || !reading->stable() || reading->overflow() || reading->weightAd == 0) {
+    if (info) {
+        readings.statusReported(info->scaleType, info->gravityMicro);
+    }
+    using Refusal = GravityCorrection::Refusal;
+    const auto missing = missingReading(readings);
+    if (missing == Refusal::NoStableWeight) {
         return run.fail(ExitStatus::Refused, "no stable weight on the scale");
     }
-    if (!info || info->gravityMicro == 0) {
+    if (missing == Refusal::NoGravity) {
         return run.fail(ExitStatus::Refused, "the box reported no gravity");
     }
-    if (info->scaleType < 0 || static_cast<std::size_t>(info->scaleType) >= kCapacityGrams.size()) {
+    if (readings.capacityGrams() == 0) {
         return run.fail(ExitStatus::Refused, "the box reported an unknown scale type " +
                                                  std::to_string(info->scaleType));
     }
-    const std::int32_t capacity = kCapacityGrams[static_cast<std::size_t>(info->scaleType)];
-    double corrected = 0;
+    GravityCorrection correction;
     try {
-        corrected = correctedGravityValue(reading->weightAd, info->gravityMicro / 1e6, capacity,
-                                          referenceGrams);
+        correction = kq3::correctGravity(readings, referenceGrams);
     } catch (const ArithmeticError&) {
         return run.fail(ExitStatus::Usage, "a reference weight of 0 g cannot correct anything");
     }
-    if (!isAcceptedGravityValue(corrected)) {
+    if (correction.refusal == Refusal::OutsideRange) {
         return run.fail(
             ExitStatus::Refused,
-            "corrected gravity " + fixed(corrected / 1e6, 6) +
+            "corrected gravity " + fixed(correction.corrected / 1e6, 6) +
                 " m/s2 lies outside 9.750000..9.832700; is the reference weight right?");
     }
     if (interrupted()) {
         return run.interruptedExit();
     }
-    const auto value = static_cast<std::int32_t>(corrected);
-    if (!__Adjust(1, 0, 0, kNoCity, value, run.pw())) {
+    const std::int32_t value = correction.gravityValue;
+    if (!sendCorrectedGravity(value, run.pw())) {
         return run.failedCall("gravity correction");
     }
     // The box now weighs with the corrected gravity: a reading further from
     // the reference than before is no success, whatever the box accepted.
-    const double expected = referenceGrams * 30000.0 / capacity;
+    const double expected = referenceGrams * 30000.0 / readings.capacityGrams();
+    const std::int32_t before = readings.lastStableWeightAd();
     forgetProvokedReports();
     const auto after = __Weight(run.pw()) ? lastWeight() : std::nullopt;
     if (!after || !after->stable() || after->overflow()) {
@@ -829,18 +844,18 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     // Two counts of 30000 allow for the converter's noise between the readings.
     constexpr double kNoiseCounts = 2;
     if (std::abs(after->weightAd - expected) >
-        std::abs(reading->weightAd - expected) + kNoiseCounts) {
+        std::abs(before - expected) + kNoiseCounts) {
         return run.fail(ExitStatus::Refused,
                         "the box took gravity " + fixed(value / 1e6, 6) +
                             " m/s2, but now weighs the reference further off (weight AD " +
                             std::to_string(after->weightAd) + " instead of " +
-                            std::to_string(reading->weightAd) + ", " + fixed(expected, 0) +
+                            std::to_string(before) + ", " + fixed(expected, 0) +
                             " expected)");
     }
-    return run.succeed({{"weight_ad", reading->weightAd},
+    return run.succeed({{"weight_ad", before},
                         {"weight_ad_after", after->weightAd},
                         {"box_gravity_micro", info->gravityMicro},
-                        {"capacity_g", capacity},
+                        {"capacity_g", readings.capacityGrams()},
                         {"reference_g", referenceGrams},
                         {"gravity_micro", value}},
                        "gravity corrected to " + fixed(value / 1e6, 6) + " m/s2");

@@ -32,9 +32,9 @@ void onIgnored(std::int32_t) {}
 void onWeight(double net, double tare, double gross, std::int32_t kind, std::int32_t decimals,
               std::int32_t unitIndex, std::int32_t rawAd, std::int32_t filteredAd,
               std::int32_t zeroAd, std::int32_t weightAd, std::int32_t status) {
-    const WeightReading reading{
-        {net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd, status},
-        std::chrono::system_clock::now()};
+    const WeightReading reading{weightReportOf(net, tare, gross, kind, decimals, unitIndex, rawAd,
+                                               filteredAd, zeroAd, weightAd, status),
+                                std::chrono::system_clock::now()};
     auto& s = store();
     std::lock_guard lock(s.mutex);
     if (std::this_thread::get_id() == s.callingThread) {

@@ -4,8 +4,8 @@
 // queue up for `weight --watch`.
 #pragma once
 
+#include "rules/WeightReport.h"
 #include "wegrix/include/wegrix.h"
-#include "weighing/WeightReport.h"
 
 #include <chrono>
 #include <cstdint>

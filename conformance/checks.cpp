@@ -4,6 +4,7 @@
 #include "protocol/payload.h"
 #include "protocol/reports.h"
 #include "protocol/text_weight_line.h"
+#include "wegrix/include/wegrix.h"
 
 #include <cmath>
 #include <cstdio>
@@ -739,7 +740,7 @@ private:
             6);
 
         const auto w = weight();
-        const bool stable = w && (w->status & wire::kStatusStable);
+        const bool stable = w && (w->status & WG_STATUS_STABLE);
         if (!stable) {
             v_.notRun("learn.loads", "the platform was not stable: empty it and run again");
             v_.notRun("learn.seal", "the platform was not stable");

@@ -1,6 +1,6 @@
 #include "device/HandlerGuard.h"
 
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 
 #include <QApplication>
 #include <QMessageBox>

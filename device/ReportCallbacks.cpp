@@ -154,10 +154,10 @@ void OnIgnoredReport(std::int32_t value) noexcept {
 void OnWeightReport(double net, double tare, double gross, std::int32_t kind, std::int32_t decimals,
                     std::int32_t unitIndex, std::int32_t rawAd, std::int32_t filteredAd,
                     std::int32_t zeroAd, std::int32_t weightAd, std::int32_t status) noexcept {
-    kq3::deliver("OnWeightReport", kq3::Stream::Weight, [=](ReportReceiver& r) {
-        r.OnWeightReport(net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd,
-                         weightAd, status);
-    });
+    const kq3::WeightReport report = kq3::weightReportOf(
+        net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd, status);
+    kq3::deliver("OnWeightReport", kq3::Stream::Weight,
+                 [=](ReportReceiver& r) { r.OnWeightReport(report); });
 }
 
 void OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked, std::int32_t mainUnit,

@@ -20,6 +20,7 @@
 // step the display back.
 #pragma once
 
+#include "rules/WeightReport.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QString>
@@ -34,10 +35,7 @@ namespace kq3 {
 class ReportReceiver {
 public:
     virtual void OnIgnoredReport(std::int32_t value) = 0;
-    virtual void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
-                                std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
-                                std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                                std::int32_t status) = 0;
+    virtual void OnWeightReport(const WeightReport& report) = 0;
     virtual void OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnlocked,
                                    std::int32_t mainUnit, std::int32_t scaleType,
                                    std::int32_t precision, std::int32_t gravityMicro) = 0;

@@ -116,14 +116,8 @@ inline constexpr std::uint8_t kKindNetTareGross = 1;
 inline constexpr std::uint8_t kKindPresetTare = 2;
 inline constexpr std::uint8_t kKindAdDiagnostic = 127;
 
-// Weight report status bits.
-inline constexpr std::uint16_t kStatusStable = 0x01;
-inline constexpr std::uint16_t kStatusOverflow = 0x02;
-inline constexpr std::uint16_t kStatusNoPowerOnZero = 0x04;
-inline constexpr std::uint16_t kStatusBelowMinimum = 0x08;
-inline constexpr std::uint16_t kStatusSoftUnlocked = 0x10;
-inline constexpr std::uint16_t kStatusHardUnlocked = 0x20;
-inline constexpr std::uint16_t kStatusLastDigitZero = 0x40;
+// The weight report's status bits are the library's WG_STATUS_* (wegrix.h):
+// the status word reaches the tool as the box sent it.
 
 // Text-protocol commands, ASCII lines ending in CR LF, host to box.
 inline constexpr std::string_view kTextRead = "R";

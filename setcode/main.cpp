@@ -4,7 +4,7 @@
 //
 //   kq3-set-code full|factory|download [SETTINGS_FILE]
 //   kq3-set-code --help
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 #include "setcode/HiddenEntry.h"
 #include "setcode/SettingsFileEdit.h"
 

@@ -1,5 +1,6 @@
 // Default rows of the text tables: the tool's own Chinese texts, used until the
-// language file replaces them.
+// language file replaces them. The messages' defaults stand in their table
+// (text/Messages.h).
 #include "text/TextTables.h"
 
 using namespace Qt::StringLiterals;
@@ -7,96 +8,7 @@ using namespace Qt::StringLiterals;
 namespace kq3 {
 
 TextTables::TextTables()
-    : messages_{
-          u"当前是否在温度补偿状态度:"_s, // 0
-          u"已有温度补偿值标志级:"_s, // 1
-          u"学习点的个数:"_s, // 2
-          u"温度:"_s, // 3
-          u"当前温度零点AD:"_s, // 4
-          u"满重－零重:"_s, // 5
-          u"重量溢出或没有开机归零"_s, // 6
-          u"重量稳定"_s, // 7
-          u"重量不稳定"_s, // 8
-          u"OP盒被软件解锁"_s, // 9
-          u"OP盒没有被软件解锁"_s, // 10
-          u"OP盒被硬件解锁"_s, // 11
-          u"OP盒没有被硬件解锁"_s, // 12
-          u"主单位:"_s, // 13
-          u"称类型:"_s, // 14
-          u"精度:"_s, // 15
-          u"版本:"_s, // 16
-          u"日期:"_s, // 17
-          u"皮重:"_s, // 18
-          u"重量不稳定"_s, // 19
-          u"重量稳定"_s, // 20
-          u"重量溢出"_s, // 21
-          u"重量没有溢出"_s, // 22
-          u"没有开机归零"_s, // 23
-          u"开机归零"_s, // 24
-          u"当前重量小于最小称量范围"_s, // 25
-          u"当前重量大于最小称量范围"_s, // 26
-          u"当前OP盒被软解锁"_s, // 27
-          u"当前OP盒没有软解锁"_s, // 28
-          u"当前OP盒硬件解锁"_s, // 29
-          u"当前OP盒硬件没解锁"_s, // 30
-          u"结果的最低位永远为零"_s, // 31
-          u"结果的最低位可能非零"_s, // 32
-          u"预制皮重:"_s, // 33
-          u"原始AD:"_s, // 34
-          u"滤波后AD:"_s, // 35
-          u"零点AD:"_s, // 36
-          u"重量AD:"_s, // 37
-          u"串口打开成功"_s, // 38
-          u"串口打开失败"_s, // 39
-          u"串口关闭成功"_s, // 40
-          u"串口关闭失败"_s, // 41
-          u"连接成功"_s, // 42
-          u"连接失败"_s, // 43
-          u"设置测量结果发送频率成功"_s, // 44
-          u"设置测量结果发送频率失败"_s, // 45
-          u"读取测量结果失败"_s, // 46
-          u"归零命令发送成功"_s, // 47
-          u"归零命令发送失败"_s, // 48
-          u"去皮发送成功"_s, // 49
-          u"去皮发送失败"_s, // 50
-          u"启动或停止预制去皮装置成功"_s, // 51
-          u"启动或停止预制去皮装置失败"_s, // 52
-          u"校准成功"_s, // 53
-          u"校准失败"_s, // 54
-          u"零重学习成功"_s, // 55
-          u"零重学习失败"_s, // 56
-          u"满重学习成功"_s, // 57
-          u"满重学习失败"_s, // 58
-          u"满量程选择成功"_s, // 59
-          u"满量程选择失败"_s, // 60
-          u"精度选择成功"_s, // 61
-          u"精度选择失败"_s, // 62
-          u"清空温度学习值成功"_s, // 63
-          u"清空温度学习值失败"_s, // 64
-          u"开启或关闭温度补偿成功"_s, // 65
-          u"开启或关闭温度补偿失败"_s, // 66
-          u"设置计量单位成功"_s, // 67
-          u"设置计量单位失败"_s, // 68
-          u"进入工厂模式成功"_s, // 69
-          u"进入工厂模式失败"_s, // 70
-          u"离开工厂模式成功"_s, // 71
-          u"离开工厂模式失败"_s, // 72
-          u"成功"_s, // 73
-          u"失败"_s, // 74
-          u"请输入密码"_s, // 75
-          u"密码"_s, // 76
-          u"读取OP盒国别"_s, // 77
-          u"设置OP盒国别"_s, // 78
-          u"设置抗风等级成功"_s, // 79
-          u"设置抗风等级失败"_s, // 80
-          u"设置协议成功"_s, // 81
-          u"设置协议失败"_s, // 82
-          u"重力加速度修正"_s, // 83
-          u"重力加速度修正成功"_s, // 84
-          u"重力加速度修正失败"_s, // 85
-          u"重力加速度:"_s, // 86
-      },
-      weighingUnits_{
+    : weighingUnits_{
           u"公克"_s,
           u"公斤"_s,
           u"公吨"_s,
@@ -278,6 +190,12 @@ TextTables::TextTables()
           {169, u"菲律宾.马尼拉"_s},
           {170, u"俄罗斯.莫斯科"_s},
       }} {
+    static_assert(kMessageDefaults.size() == kMessageRows);
+    for (std::size_t row = 0; row < kMessageDefaults.size(); ++row) {
+        const std::u16string_view text = kMessageDefaults[row];
+        messages_[row] = QString(reinterpret_cast<const QChar*>(text.data()),
+                                 static_cast<qsizetype>(text.size()));
+    }
 }
 
 } // namespace kq3

@@ -5,7 +5,7 @@
 #include "ui_OtherSettingsPage.h"
 #include "ui_Unit1.h"
 #include "weighing/ReportFormats.h"
-#include "weighing/WeightTrendWindow.h"
+#include "weighing/WeightTrend.h"
 
 #include <QApplication>
 
@@ -22,10 +22,9 @@ QColor buttonFace() {
 
 } // namespace
 
-void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t kind,
-                            std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
-                            std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                            std::int32_t status) {
+void TForm1::OnWeightReport(const kq3::WeightReport& report) {
+    const auto& [net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd,
+                 status] = report;
     ui->Panel4->show();
     ui->Panel4->raise();
     weightReportArrived();
@@ -42,9 +41,7 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
     for (std::size_t i = 0; i < panels.messages.size(); ++i) {
         statusPanel(static_cast<int>(i))->setText(texts_.message(panels.messages[i]));
     }
-    if (panels.stable && !panels.overflow) {
-        lastStableWeightAd_ = weightAd;
-    }
+    readings_.weightReported(report);
 
     switch (kind) {
     case 0:
@@ -77,9 +74,7 @@ void TForm1::OnWeightReport(double net, double tare, double gross, std::int32_t 
         }
     }
 
-    weightTrend_->addReport(
-        {net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd, weightAd, status},
-        unit);
+    weightTrend_->addReport(report, unit);
 }
 
 void TForm1::OnTextWeightReport(const QString& stateText, const QString& headText,
@@ -94,8 +89,8 @@ void TForm1::OnTextWeightReport(const QString& stateText, const QString& headTex
     }
     ui->NeoNumLED->setText(kq3::ledText(stateText, headText, valueText, tailText));
 
-    ui->zeroPan->setColor((indicators & 0x10) ? kIndicatorOn : buttonFace());
-    ui->flayPan->setColor((indicators & 0x20) ? kIndicatorOn : buttonFace());
+    ui->zeroPan->setColor((indicators & WG_INDICATOR_ZERO) ? kIndicatorOn : buttonFace());
+    ui->flayPan->setColor((indicators & WG_INDICATOR_TARE) ? kIndicatorOn : buttonFace());
     if (const auto allowed = kq3::tareAllowedAfter(indicators, stateText, valueText)) {
         tareAllowed_ = *allowed;
     }

@@ -1,7 +1,8 @@
 #include "weighing/ReportFormats.h"
 
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 #include "text/Blanks.h"
+#include "wegrix/include/wegrix.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,8 @@ StatusPanels statusPanels(int status) {
     StatusPanels p;
     for (int bit = 0; bit < 7; ++bit)
         p.messages[static_cast<std::size_t>(bit)] = kSetClear[bit][(status >> bit) & 1 ? 0 : 1];
-    p.stable = (status & 0x01) != 0;
-    p.overflow = (status & 0x02) != 0;
+    p.stable = (status & WG_STATUS_STABLE) != 0;
+    p.overflow = (status & WG_STATUS_OVERFLOW) != 0;
     return p;
 }
 
@@ -90,7 +91,7 @@ QString ledText(const QString& stateText, const QString& headText, const QString
 
 std::optional<bool> tareAllowedAfter(int indicators, const QString& stateText,
                                      const QString& valueText) {
-    if ((indicators & 0x20) == 0)
+    if ((indicators & WG_INDICATOR_TARE) == 0)
         return std::nullopt;
     if (stateText != QLatin1String("U"))
         return true;

@@ -3,7 +3,7 @@
 // weights never come back from these calls: the reports they provoke do.
 #include "app/Unit1.h"
 #include "device/HandlerGuard.h"
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 #include "text/Gbk.h"
 #include "ui_OperationPage.h"
 #include "ui_Unit1.h"

@@ -3,7 +3,7 @@
 // system's locale, so a spreadsheet anywhere opens the file as written.
 #pragma once
 
-#include "weighing/WeightReport.h"
+#include "rules/WeightReport.h"
 
 #include <QDateTime>
 #include <QString>

@@ -11,6 +11,8 @@
 //   freshness.staleAt();               // when to look again
 #pragma once
 
+#include "rules/StreamRates.h"
+
 #include <chrono>
 #include <optional>
 
@@ -24,7 +26,7 @@ public:
     static constexpr int kMissedPeriods = 3;
     // The rate a box streams at when its link is opened, unless an earlier
     // session set another (which the last gap between reports then tells).
-    static constexpr int kRateOnOpen = 10;
+    static constexpr int kRateOnOpen = kStreamRateOnOpen;
 
     // The stream runs from `now` at `reportsPerSecond`; 0 or less stops it,
     // and while it stands nothing is due and nothing turns stale.

@@ -1,7 +1,5 @@
-// The weight trend of the live display: a window of its own, opened from the
-// context menu of either weight panel or with Ctrl+T anywhere on the main
-// window. It is made with the window, so the reports of the last minutes are
-// there to see when it opens.
+#include "weighing/WeightTrend.h"
+
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 #include "weighing/WeightTrendWindow.h"
@@ -10,26 +8,49 @@
 
 using namespace Qt::StringLiterals;
 
-void TForm1::createWeightTrend() {
-    weightTrend_ = new kq3::WeightTrendWindow(this);
+namespace kq3 {
 
-    actWeightTrend_ = new QAction(u"重量趋势…"_s, this);
-    actWeightTrend_->setObjectName(u"actWeightTrend"_s);
-    actWeightTrend_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    actWeightTrend_->setShortcutVisibleInContextMenu(true);
+WeightTrend::WeightTrend(QWidget* mainWindow, std::initializer_list<QWidget*> panels)
+    : QObject(mainWindow), window_(new WeightTrendWindow(mainWindow)),
+      action_(new QAction(u"重量趋势…"_s, mainWindow)) {
+    action_->setObjectName(u"actWeightTrend"_s);
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    action_->setShortcutVisibleInContextMenu(true);
     // On the window itself the shortcut works whatever control has the focus.
-    addAction(actWeightTrend_);
+    mainWindow->addAction(action_);
     // The panels' labels and buttons pass a right click on to their panel.
-    for (QWidget* panel : {static_cast<QWidget*>(ui->Panel4), static_cast<QWidget*>(ui->pnl5)}) {
-        panel->addAction(actWeightTrend_);
+    for (QWidget* panel : panels) {
+        panel->addAction(action_);
         panel->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    connect(actWeightTrend_, &QAction::triggered, this, &TForm1::actWeightTrendExecute);
+}
+
+void WeightTrend::addReport(const WeightReport& report, const QString& unitTitle) {
+    window_->addReport(report, unitTitle);
+}
+
+void WeightTrend::applyLanguage(const LanguageLoader& loader) {
+    window_->applyLanguage(loader);
+}
+
+void WeightTrend::show() {
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace kq3
+
+void TForm1::createWeightTrend() {
+    weightTrend_ = new kq3::WeightTrend(this, {ui->Panel4, ui->pnl5});
+    connect(weightTrend_->action(), &QAction::triggered, this, &TForm1::actWeightTrendExecute);
+}
+
+void TForm1::applyLanguageToWeightTrend() {
+    weightTrend_->applyLanguage(*language_);
 }
 
 void TForm1::actWeightTrendExecute() {
-    weightTrend_->setWindowState(weightTrend_->windowState() & ~Qt::WindowMinimized);
     weightTrend_->show();
-    weightTrend_->raise();
-    weightTrend_->activateWindow();
 }

@@ -13,11 +13,11 @@
 // the chart's place and the history and the log go on.
 #pragma once
 
+#include "rules/WeightReport.h"
 #include "text/LanguageLoader.h"
 #include "weighing/CsvLogFile.h"
 #include "weighing/TrendPlotModule.h"
 #include "weighing/WeightHistory.h"
-#include "weighing/WeightReport.h"
 #include "weighing/WeightTrendTexts.h"
 
 #include <QDateTime>

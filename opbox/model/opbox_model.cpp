@@ -2,6 +2,7 @@
 
 #include "opbox/model/gravity.h"
 #include "opbox/model/weighing_units.h"
+#include "wegrix/include/wegrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,19 +255,19 @@ Reading OpBoxModel::reading() const {
 
     std::uint16_t s = 0;
     if (r.stable)
-        s |= wire::kStatusStable;
+        s |= WG_STATUS_STABLE;
     if (isOverflow)
-        s |= wire::kStatusOverflow;
+        s |= WG_STATUS_OVERFLOW;
     if (!powerOnZeroDone_)
-        s |= wire::kStatusNoPowerOnZero;
+        s |= WG_STATUS_NO_POWER_ON_ZERO;
     if (grossG < minimumDivisions(plan_.accuracy(), e1) * e1)
-        s |= wire::kStatusBelowMinimum;
+        s |= WG_STATUS_BELOW_MINIMUM;
     if (softUnlock_)
-        s |= wire::kStatusSoftUnlocked;
+        s |= WG_STATUS_SOFT_UNLOCKED;
     if (hardUnlock_)
-        s |= wire::kStatusHardUnlocked;
+        s |= WG_STATUS_HARD_UNLOCKED;
     if (lastDigitAlwaysZero(eFinest, unitRow))
-        s |= wire::kStatusLastDigitZero;
+        s |= WG_STATUS_LAST_DIGIT_ZERO;
     r.status = s;
     return r;
 }

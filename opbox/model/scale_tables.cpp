@@ -7,11 +7,6 @@ namespace opbox {
 
 namespace {
 
-constexpr std::array<std::int32_t, kCapacityCount> kCapacities = {
-    150,     300,      600,      1500,     3000,      6000,      15000,
-    30000,   60000,    150000,   300000,   600000,    1500000,   3000000,
-    6000000, 15000000, 30000000, 60000000, 150000000, 300000000, 600000000};
-
 // n per range by precision word: low 3000, medium 6000, high 15000, very high
 // 30000; the plain three-range class is a retail class with 3000 per range.
 constexpr std::array<PrecisionClass, kPrecisionClassCount> kClasses = {{
@@ -31,12 +26,6 @@ constexpr std::array<PrecisionClass, kPrecisionClassCount> kClasses = {{
 constexpr double kStepSlack = 1e-9;
 
 } // namespace
-
-std::optional<std::int32_t> capacityGrams(int row) {
-    if (row < 0 || row >= kCapacityCount)
-        return std::nullopt;
-    return kCapacities[static_cast<std::size_t>(row)];
-}
 
 std::optional<PrecisionClass> precisionClass(int row) {
     if (row < 0 || row >= kPrecisionClassCount)

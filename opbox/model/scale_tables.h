@@ -3,6 +3,7 @@
 #pragma once
 
 #include "opbox/model/accuracy_class.h"
+#include "protocol/capacities.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,11 +12,10 @@
 
 namespace opbox {
 
-inline constexpr int kCapacityCount = 21;
+// The capacities are the protocol's table (what a capacity row means on the wire).
+using wire::capacityGrams;
+using wire::kCapacityCount;
 inline constexpr int kPrecisionClassCount = 10;
-
-// Full-scale capacity of capacity row 0..20, in grams; nullopt outside.
-std::optional<std::int32_t> capacityGrams(int row);
 
 struct PrecisionClass {
     int ranges;            // 1 = single range, 2..4 = multi-range

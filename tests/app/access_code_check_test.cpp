@@ -2,7 +2,7 @@
 // the shipped hashes, what a missing or unreadable hash does, and how
 // kq3-set-code edits a settings file.
 #include "app/AccessCodeCheck.h"
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 #include "setcode/SettingsFileEdit.h"
 #include "text/IniFile.h"
 

@@ -1,4 +1,4 @@
-#include "app/CapacityTable.h"
+#include "rules/CapacityTable.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 
 #include "device/HandlerGuard.h"
 
-#include "app/CapacityTable.h"
 #include "app/RadioGroup.h"
 #include "device/ReportCallbacks.h"
+#include "rules/CapacityTable.h"
 #include "wegrix/fake/wegrix_fake.h"
 
 #include <QDir>

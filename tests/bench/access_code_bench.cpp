@@ -2,7 +2,7 @@
 // hashes: a wrong code is checked against all three before it is refused.
 // Prints figures, asserts nothing.
 #include "app/AccessCodeCheck.h"
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 
 #include <QString>
 

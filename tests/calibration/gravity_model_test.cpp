@@ -1,7 +1,7 @@
 // The gravity model without a window: the latitude-altitude formula, the
 // integer gravity value, the city lookup and the reading of both sites.
-#include "calibration/GravityModel.h"
-#include "device/NumberParsing.h"
+#include "rules/GravityModel.h"
+#include "rules/NumberParsing.h"
 
 #include <gtest/gtest.h>
 

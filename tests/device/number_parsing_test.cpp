@@ -1,4 +1,4 @@
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 
 #include <gtest/gtest.h>
 

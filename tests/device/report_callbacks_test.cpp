@@ -28,10 +28,9 @@ public:
     std::vector<QThread*> threads;
 
     void OnIgnoredReport(std::int32_t value) override { note(u"ignored %1"_s.arg(value)); }
-    void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
-                        std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
-                        std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                        std::int32_t status) override {
+    void OnWeightReport(const kq3::WeightReport& r) override {
+        const auto& [net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd, zeroAd,
+                     weightAd, status] = r;
         note(u"weight %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11"_s.arg(net)
                  .arg(tare)
                  .arg(gross)

@@ -4,6 +4,7 @@
 #include "protocol/payload.h"
 #include "protocol/reports.h"
 #include "protocol/text_weight_line.h"
+#include "wegrix/include/wegrix.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(FrontEndTest, WeightRequestGetsItsReportFirst) {
     r.i32();                  // filtered
     r.i32();                  // zero
     EXPECT_EQ(r.i32(), 2500); // weight AD
-    EXPECT_EQ(r.u16(), wire::kStatusStable);
+    EXPECT_EQ(r.u16(), WG_STATUS_STABLE);
     EXPECT_TRUE(r.atEnd());
 }
 

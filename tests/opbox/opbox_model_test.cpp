@@ -1,5 +1,6 @@
 #include "opbox/model/gravity.h"
 #include "opbox/model/opbox_model.h"
+#include "wegrix/include/wegrix.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST_F(Box, FreshBoxWeighsTrueInTheFactoryCity) {
     EXPECT_EQ(r.decimals, 3);
     EXPECT_EQ(r.unit, 1);
     EXPECT_EQ(r.weightAd, 10000);
-    EXPECT_EQ(r.status & wire::kStatusStable, wire::kStatusStable);
+    EXPECT_EQ(r.status & WG_STATUS_STABLE, WG_STATUS_STABLE);
     EXPECT_EQ(r.valueText, "10.000");
 }
 
@@ -122,7 +123,7 @@ TEST_F(Box, PowerOnZeroOnlyWithinTwentyPercentOfCapacityInAll) {
         const Reading r = box.reading();
         EXPECT_EQ(box.powerOnZeroDone(), zeroed) << load;
         EXPECT_EQ(r.fault, !zeroed) << load;
-        EXPECT_EQ((r.status & wire::kStatusNoPowerOnZero) != 0, !zeroed) << load;
+        EXPECT_EQ((r.status & WG_STATUS_NO_POWER_ON_ZERO) != 0, !zeroed) << load;
         if (zeroed) {
             EXPECT_DOUBLE_EQ(r.gross, 0.0) << load;
         }
@@ -141,10 +142,10 @@ TEST_F(Box, UnzeroedBoxZeroesOnceThePlatformIsBackInRange) {
 
 TEST_F(Box, OverflowAboveCapacityPlusNineDivisions) {
     place(30040); // Max + 9 e = 30045 g
-    EXPECT_EQ(box.reading().status & wire::kStatusOverflow, 0);
+    EXPECT_EQ(box.reading().status & WG_STATUS_OVERFLOW, 0);
     EXPECT_FALSE(box.reading().fault);
     place(30050);
-    EXPECT_EQ(box.reading().status & wire::kStatusOverflow, wire::kStatusOverflow);
+    EXPECT_EQ(box.reading().status & WG_STATUS_OVERFLOW, WG_STATUS_OVERFLOW);
     EXPECT_TRUE(box.reading().fault);
 }
 
@@ -299,7 +300,7 @@ TEST_F(Box, LearningNeedsFactoryModeAndUnlock) {
     EXPECT_EQ(box.zeroStudy(), Status::InvalidCommand) << "still locked";
     box.setHardUnlock(true);
     EXPECT_EQ(box.zeroStudy(), Status::Ok);
-    EXPECT_EQ(box.reading().status & wire::kStatusHardUnlocked, wire::kStatusHardUnlocked);
+    EXPECT_EQ(box.reading().status & WG_STATUS_HARD_UNLOCKED, WG_STATUS_HARD_UNLOCKED);
     EXPECT_EQ(box.unlock(), Status::Ok);
     box.logoutFactory();
     EXPECT_FALSE(box.softUnlocked()) << "leaving factory mode locks";
@@ -651,7 +652,7 @@ TEST_F(Box, MinimumCapacityFollowsTheAccuracyClass) {
              {std::pair{c.minimumGrams * 0.9, true}, std::pair{c.minimumGrams * 1.1, false}}) {
             b.setLoadGrams(load);
             b.tick(5000);
-            EXPECT_EQ((b.reading().status & wire::kStatusBelowMinimum) != 0, below) << load;
+            EXPECT_EQ((b.reading().status & WG_STATUS_BELOW_MINIMUM) != 0, below) << load;
         }
     }
 }
@@ -676,7 +677,7 @@ TEST_F(Box, PhysicalInputsAreHeldAtWhatTheCellCanTake) {
     place(1e300);
     Reading r = box.reading();
     EXPECT_GT(r.grossGrams, 30000) << "a huge load never reads negative";
-    EXPECT_EQ(r.status & wire::kStatusOverflow, wire::kStatusOverflow);
+    EXPECT_EQ(r.status & WG_STATUS_OVERFLOW, WG_STATUS_OVERFLOW);
     EXPECT_EQ(r.rawAd, kAdMax);
     place(-1e300);
     EXPECT_EQ(box.reading().rawAd, kAdMin);

@@ -117,7 +117,7 @@ std::optional<WeightSeen> weightOf(const wire::Frame& f) {
 
 bool stableAt(const wire::Frame& f, double kilograms) {
     const auto w = weightOf(f);
-    return w && w->gross == kilograms && (w->status & wire::kStatusStable);
+    return w && w->gross == kilograms && (w->status & WG_STATUS_STABLE);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
+#include "wegrix/include/wegrix.h"
 
 #include <condition_variable>
 #include <functional>
@@ -85,7 +86,7 @@ private:
 };
 
 inline wire::Frame weightReportFrame(std::uint8_t seq, double net, std::int32_t weightAd = 0,
-                                     std::uint16_t status = wire::kStatusStable) {
+                                     std::uint16_t status = WG_STATUS_STABLE) {
     wire::PayloadWriter w;
     w.f64(net).f64(0).f64(net).u8(0).u8(3).u8(1).i32(100).i32(101).i32(102).i32(weightAd).u16(
         status);

@@ -61,4 +61,17 @@ TEST_F(StaleWeightTest, ALinkTheLibrarySawDropGreysThemBeforeTheReportsAreOverdu
     EXPECT_EQ(live(), allLive);
 }
 
+TEST_F(StaleWeightTest, AStreamThatAFactoryCommandRestartedIsWatchedAgain) {
+    child<QLineEdit>("etse1")->setText(u"0"_s);
+    click("btn1");
+    click("btn6"); // the stream stopped: no report is due
+    weight();
+    // Zero learning pauses the stream and restarts it at 10 reports a second.
+    click("btn12");
+    EXPECT_EQ(live(), allLive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live() == allGrey; }, 2000));
+    weight();
+    EXPECT_EQ(live(), allLive);
+}
+
 } // namespace

@@ -72,6 +72,23 @@ enum {
 /* Communication modes of __SetCommMode. */
 enum { WG_MODE_SERIAL = 1, WG_MODE_USB = 4 };
 
+/* Status bits of a weight report (its last argument, as the box sent them). */
+enum {
+    WG_STATUS_STABLE = 0x01,           /* the reading has settled */
+    WG_STATUS_OVERFLOW = 0x02,         /* beyond the range: the weights mean nothing */
+    WG_STATUS_NO_POWER_ON_ZERO = 0x04, /* no zero was taken at power-on */
+    WG_STATUS_BELOW_MINIMUM = 0x08,    /* below the minimum load */
+    WG_STATUS_SOFT_UNLOCKED = 0x10,    /* the software lock is open */
+    WG_STATUS_HARD_UNLOCKED = 0x20,    /* the hardware lock is open */
+    WG_STATUS_LAST_DIGIT_ZERO = 0x40   /* the last digit is shown as 0 */
+};
+
+/* Indicator bits of a text weight report (its last argument). */
+enum {
+    WG_INDICATOR_ZERO = 0x10, /* the zero indicator is lit */
+    WG_INDICATOR_TARE = 0x20  /* the tare indicator is lit: a net weight */
+};
+
 /* Report callbacks. */
 typedef void (*WgIgnoredReport)(int32_t value);
 typedef void (*WgWeightReport)(double net, double tare, double gross, int32_t kind,

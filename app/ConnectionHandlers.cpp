@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "device/HandlerGuard.h"
 #include "device/ListSelection.h"
+#include "rules/StreamRates.h"
 #include "text/Gbk.h"
 #include "ui_ProtocolGroup.h"
 #include "ui_Unit1.h"
@@ -26,7 +27,7 @@ void TForm1::btn1Click() {
         const bool ok = __Open(typedPortName().constData(), baud);
         appendResult(ok, Message::PortOpened, Message::PortOpenFailed);
         if (ok)
-            weightStreamRuns(kq3::WeightFreshness::kRateOnOpen);
+            weightStreamRuns(kq3::kStreamRateOnOpen);
     });
 }
 
@@ -54,7 +55,7 @@ void TForm1::btnOpenClick() {
         const bool ok = __Open(typedPortName().constData(), baud);
         appendResult(ok, u"USB打开成功"_s, u"USB打开失败"_s);
         if (ok)
-            weightStreamRuns(kq3::WeightFreshness::kRateOnOpen);
+            weightStreamRuns(kq3::kStreamRateOnOpen);
     });
 }
 

@@ -1,6 +1,6 @@
-#include "calibration/GravityModel.h"
+#include "rules/GravityModel.h"
 
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 
 #include <cmath>
 #include <numbers>

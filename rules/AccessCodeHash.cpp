@@ -1,4 +1,4 @@
-#include "app/AccessCodeHash.h"
+#include "rules/AccessCodeHash.h"
 
 #include <sodium.h>
 

@@ -2,7 +2,7 @@
 // settings several commands read.
 #include "app/MemoLineDetails.h"
 #include "app/Unit1.h"
-#include "device/NumberParsing.h"
+#include "rules/NumberParsing.h"
 #include "text/Gbk.h"
 #include "text/ResultReason.h"
 #include "ui_Unit1.h"

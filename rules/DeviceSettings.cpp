@@ -1,4 +1,4 @@
-#include "device/DeviceSettings.h"
+#include "rules/DeviceSettings.h"
 
 #include "text/Gbk.h"
 #include "text/IniFile.h"
