@@ -46,13 +46,9 @@ std::vector<double> delaysUs; // GUI thread only
 class CountingWindow final : public TForm1 {
 public:
     using TForm1::TForm1;
-    void OnWeightReport(double net, double tare, double gross, std::int32_t kind,
-                        std::int32_t decimals, std::int32_t unitIndex, std::int32_t rawAd,
-                        std::int32_t filteredAd, std::int32_t zeroAd, std::int32_t weightAd,
-                        std::int32_t status) override {
+    void OnWeightReport(const kq3::WeightReport& report) override {
         ++handled;
-        TForm1::OnWeightReport(net, tare, gross, kind, decimals, unitIndex, rawAd, filteredAd,
-                               zeroAd, weightAd, status);
+        TForm1::OnWeightReport(report);
     }
 };
 
@@ -172,7 +168,7 @@ void floodRun(long reports) {
     std::thread reader([reports] {
         for (long i = 0; i < reports; ++i)
             OnWeightReport(static_cast<double>(i), 0, static_cast<double>(i), 1, 0, 0, 0, 0, 0, 0,
-                           0x01);
+                           WG_STATUS_STABLE);
     });
     const QString last = QString::number(reports - 1) + form.texts().weighingUnits()[0];
     while (net->text() != last)

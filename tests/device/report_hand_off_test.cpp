@@ -31,7 +31,7 @@ TEST_F(ReportHandOffTest, WindowDestroyedUnderAFloodOfStreamReports) {
         std::atomic<long> fired = 0;
         std::thread reader([&] {
             while (!stop.load()) {
-                weight(1.5, 0, 1.5, 1, 2, 1, 0, 0, 0, 0, 0x01);
+                weight(1.5, 0, 1.5, 1, 2, 1, 0, 0, 0, 0, WG_STATUS_STABLE);
                 fired.fetch_add(1);
             }
         });
@@ -59,11 +59,7 @@ public:
     long afterEnd = 0; // touched on the GUI thread only
     bool ended = false;
 
-    void OnWeightReport(double, double, double, std::int32_t, std::int32_t, std::int32_t,
-                        std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::int32_t) override {
-        count();
-    }
+    void OnWeightReport(const kq3::WeightReport&) override { count(); }
     void OnTextWeightReport(const QString&, const QString&, const QString&, const QString&,
                             std::int32_t) override {
         count();
@@ -104,7 +100,7 @@ TEST_F(ReportHandOffTest, NoReportReachesAWindowOnceItsRegistrationHasEnded) {
         std::atomic<long> fired = 0;
         std::thread reader([&] {
             while (!stop.load()) {
-                weight(1.5, 0, 1.5, 1, 2, 1, 0, 0, 0, 0, 0x01);
+                weight(1.5, 0, 1.5, 1, 2, 1, 0, 0, 0, 0, WG_STATUS_STABLE);
                 text("ST", "GS", "1.50", "kg", 0);
                 fired.fetch_add(2);
             }
