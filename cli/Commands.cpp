@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "app/CapacityTable.h"
+#include "app/ProgramFiles.h"
 #include "calibration/GravityModel.h"
 #include "cli/BoxWords.h"
 #include "cli/ExitStatus.h"
@@ -57,12 +58,6 @@ std::string fixed(double value, std::int32_t decimals) {
     return text.str();
 }
 
-fs::path executableDirectory() {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : exe.parent_path();
-}
-
 // One command's run: the password, the link, and how it ends.
 class Run {
 public:
@@ -96,12 +91,18 @@ public:
     const Output& out() const { return out_; }
     const std::string& command() const { return command_; }
 
-    // The last library call failed: say which step and why.
-    int failedCall(const std::string& step) const { return failedWith(step, __WegrixLastResult()); }
-    int failedWith(const std::string& step, std::int32_t resultCode) const {
+    // The last library call failed: say which step and why, in the library's
+    // words too where it has them (why a port would not open).
+    int failedCall(const std::string& step) const {
+        return failedWith(step, __WegrixLastResult(), __WegrixLastReason());
+    }
+    int failedWith(const std::string& step, std::int32_t resultCode,
+                   const std::string& words = {}) const {
         const ExitStatus status = exitStatusOf(resultCode);
-        out_.failure(command_, step + " failed: " + describeResult(resultCode), code(status),
-                     resultCode);
+        out_.failure(command_,
+                     step + " failed: " + describeResult(resultCode) +
+                         (words.empty() ? "" : ": " + words),
+                     code(status), resultCode);
         return code(status);
     }
     int fail(ExitStatus status, const std::string& message) const {
@@ -146,9 +147,8 @@ public:
 
 private:
     std::optional<int> readPassword() {
-        const fs::path path = common_.passwordFile.empty()
-                                  ? executableDirectory() / kDeviceSettingsFileName
-                                  : fs::path(common_.passwordFile);
+        const fs::path path = common_.passwordFile.empty() ? settingsFile(runningExecutable())
+                                                           : fs::path(common_.passwordFile);
         const DeviceSettings settings = DeviceSettings::read(QString::fromStdString(path.string()));
         if (settings.password().isEmpty()) {
             return fail(ExitStatus::Usage,
@@ -237,6 +237,19 @@ int Commands::ports() {
                      {"kind", q(kind)}},
                     port + " " + target + " (" + kind + ")");
     };
+    // A USB adapter: its tty and its stable name, either of which opens it.
+    const auto showAdapter = [&](const std::string& device, const std::string& stableName) {
+        any = true;
+        QJsonObject object{{"command", "ports"},
+                           {"ok", true},
+                           {"port", q(device)},
+                           {"target", q(device)},
+                           {"kind", "usb"}};
+        if (!stableName.empty()) {
+            object.insert("stable_name", q(stableName));
+        }
+        out_.result(object, device + (stableName.empty() ? "" : " " + stableName) + " (usb)");
+    };
     const fs::path folder = aliasFolder();
     for (int n = 1; n <= 9; ++n) {
         const std::string name = "COM" + std::to_string(n);
@@ -250,9 +263,13 @@ int Commands::ports() {
     char* list = nullptr;
     __EnumUsbDeviceStr(&list);
     std::istringstream devices(list ? list : "");
-    for (std::string device; std::getline(devices, device);) {
-        if (!device.empty()) {
-            show(device, device, "usb");
+    for (std::string line; std::getline(devices, line);) {
+        std::istringstream names(line);
+        std::string device;
+        std::string stableName;
+        if (names >> device) {
+            names >> stableName;
+            showAdapter(device, stableName);
         }
     }
     if (!any && !out_.json()) {
