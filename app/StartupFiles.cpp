@@ -25,8 +25,8 @@ StartupFiles StartupFiles::ofThisProgram() {
     const QString executable = QCoreApplication::applicationFilePath();
     const std::filesystem::path languageName =
         toPath(QFileInfo(languageFilePath(executable)).fileName());
-    return {fromPath(languageFile(toPath(executable), languageName)),
-            fromPath(settingsFile(toPath(executable)))};
+    return {fromPath(kq3::languageFile(toPath(executable), languageName)),
+            fromPath(kq3::settingsFile(toPath(executable)))};
 }
 
 } // namespace kq3
