@@ -23,7 +23,10 @@ user=kq3-package-test
 marker="KQ3 package test"
 work="$(mktemp -d /tmp/kq3-package-test.XXXXXX)"
 chmod 755 "$work"
-sims=""
+# Background processes to stop, one pid a line (a file, since the simulators
+# start inside command substitutions).
+pids="$work/pids"
+: >"$pids"
 # The test user, if this test made it (a crashed run may have left it).
 remove_test_user() {
     if getent passwd "$user" | cut -d: -f5 | grep -qx "$marker"; then
@@ -34,7 +37,7 @@ remove_test_user() {
     fi
 }
 cleanup() {
-    for pid in $sims; do
+    for pid in $(cat "$pids" 2>/dev/null); do
         kill "$pid" 2>/dev/null || true
     done
     remove_test_user
@@ -64,10 +67,10 @@ start_sim() {
     shift
     mkfifo "$work/sim-$name.in"
     /usr/bin/opbox-sim "$@" <"$work/sim-$name.in" >"$work/sim-$name.out" 2>&1 &
-    sims="$sims $!"
+    echo $! >>"$pids"
     # The simulator runs until its input ends; keep it open.
     sleep 3600 >"$work/sim-$name.in" &
-    sims="$sims $!"
+    echo $! >>"$pids"
     tries=0
     until [ -s "$work/sim-$name.out" ]; do
         tries=$((tries + 1))
@@ -110,7 +113,7 @@ check "pkg-config wegrix" pkg-config --exists wegrix
 check "a C program compiles against it" sh -c \
     "cc -Wall -Wextra -Werror -o probe '$source_dir/tests/packaging/wegrix_probe.c' \$(pkg-config --cflags --libs wegrix)"
 check "and links the installed library" sh -c \
-    "ldd ./probe | grep -q 'libwegrix.so.1 => /usr/lib/.*/libwegrix.so.1'"
+    "ldd ./probe | grep -Eq 'libwegrix\.so\.1 => /(usr/)?lib/[^ ]*/libwegrix\.so\.1 '"
 check "and runs against opbox-sim" ./probe "$sim" /dev/kq3-no-such-port
 check "kq3-cli reads the password from /etc/kq3/KQ3.ini" /usr/bin/kq3-cli --port "$sim" info
 
@@ -129,7 +132,7 @@ check "a user outside dialout is told to join it" sh -c \
 # With the device open to the user, a second program finds it busy.
 chmod 666 "$pty"
 runuser -u "$user" -- /usr/bin/kq3-cli --port "$pty" weight --watch >holder.out 2>&1 &
-sims="$sims $!"
+echo $! >>"$pids"
 tries=0
 until [ -s holder.out ] || [ "$tries" -ge 100 ]; do # its first reading: the port is open
     tries=$((tries + 1))
