@@ -40,10 +40,15 @@ void TForm1::appendCaptionResult(const QAbstractButton* button, bool ok) {
 }
 
 // A failure the library did not report (a check of the tool's own) leaves the
-// result code at success and gets no reason.
+// result code at success and gets no reason. Below the code's text come the
+// library's own words where it has them (why a port would not open).
 QString TForm1::failureReason() const {
     const std::int32_t code = __WegrixLastResult();
-    return code == WG_RESULT_OK ? QString() : kq3::resultReason(texts_, code);
+    if (code == WG_RESULT_OK)
+        return QString();
+    const QString words = kq3::fromGbk(__WegrixLastReason());
+    const QString reason = kq3::resultReason(texts_, code);
+    return words.isEmpty() ? reason : reason + u'\n' + words;
 }
 
 QByteArray TForm1::passwordBytes() const {

@@ -1,4 +1,5 @@
-// The files the tool reads at start-up, beside its executable.
+// The files the tool reads at start-up: beside its executable, or, for an
+// installed tool without them there, the system's (rules/ProgramFiles.h).
 #pragma once
 
 #include <QString>
@@ -9,7 +10,7 @@ struct StartupFiles {
     QString languageFile; // the executable's path with ".LNG" for its extension
     QString settingsFile; // KQ3.ini in the executable's folder
 
-    static StartupFiles besideExecutable();
+    static StartupFiles ofThisProgram();
 };
 
 } // namespace kq3

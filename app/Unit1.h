@@ -47,7 +47,7 @@ class TForm1 : public QMainWindow, public kq3::ReportReceiver {
 public:
     static constexpr int kStatusPanelCount = 8;
 
-    explicit TForm1(kq3::StartupFiles files = kq3::StartupFiles::besideExecutable(),
+    explicit TForm1(kq3::StartupFiles files = kq3::StartupFiles::ofThisProgram(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
 

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "rules/ProgramFiles.h"
 #include "cli/BoxWords.h"
 #include "cli/CityNames.h"
 #include "cli/ExitStatus.h"
@@ -67,12 +68,6 @@ std::function<bool()> entersFactory(bool factory) {
     return [factory] { return factory; };
 }
 
-fs::path executableDirectory() {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : exe.parent_path();
-}
-
 // One command's run: the password, the link, and how it ends.
 class Run {
 public:
@@ -106,17 +101,21 @@ public:
     const Output& out() const { return out_; }
     const std::string& command() const { return command_; }
 
-    // The last library call failed: say which step and why.
-    int failedCall(const std::string& step) const { return failedWith(step, __WegrixLastResult()); }
+    // The last library call failed: say which step and why, in the library's
+    // words too where it has them (why a port would not open).
+    int failedCall(const std::string& step) const {
+        return failedWith(step, __WegrixLastResult(), {}, __WegrixLastReason());
+    }
+    // A reason of our own replaces the code's general meaning.
     int failedWith(const std::string& step, std::int32_t resultCode,
-                   const std::string& reason = {}) const {
+                   const std::string& reason = {}, const std::string& words = {}) const {
         const ExitStatus status = exitStatusOf(resultCode);
-        // A reason of our own replaces the code's general meaning.
         out_.failure(command_,
                      step + " failed: " +
                          (reason.empty()
                               ? describeResult(resultCode)
-                              : reason + " (result code " + std::to_string(resultCode) + ")"),
+                              : reason + " (result code " + std::to_string(resultCode) + ")") +
+                         (words.empty() ? "" : ": " + words),
                      code(status), resultCode);
         return code(status);
     }
@@ -187,9 +186,8 @@ public:
 
 private:
     std::optional<int> readPassword() {
-        const fs::path path = common_.passwordFile.empty()
-                                  ? executableDirectory() / kDeviceSettingsFileName
-                                  : fs::path(common_.passwordFile);
+        const fs::path path = common_.passwordFile.empty() ? settingsFile(runningExecutable())
+                                                           : fs::path(common_.passwordFile);
         const DeviceSettings settings = DeviceSettings::read(QString::fromStdString(path.string()));
         if (settings.password().isEmpty()) {
             return fail(ExitStatus::Usage,
@@ -310,6 +308,19 @@ int Commands::ports() {
                      {"kind", q(kind)}},
                     port + " " + target + " (" + kind + ")");
     };
+    // A USB adapter: its tty and its stable name, either of which opens it.
+    const auto showAdapter = [&](const std::string& device, const std::string& stableName) {
+        any = true;
+        QJsonObject object{{"command", "ports"},
+                           {"ok", true},
+                           {"port", q(device)},
+                           {"target", q(device)},
+                           {"kind", "usb"}};
+        if (!stableName.empty()) {
+            object.insert("stable_name", q(stableName));
+        }
+        out_.result(object, device + (stableName.empty() ? "" : " " + stableName) + " (usb)");
+    };
     const fs::path folder = aliasFolder();
     for (int n = 1; n <= 9; ++n) {
         const std::string name = "COM" + std::to_string(n);
@@ -323,9 +334,13 @@ int Commands::ports() {
     char* list = nullptr;
     __EnumUsbDeviceStr(&list);
     std::istringstream devices(list ? list : "");
-    for (std::string device; std::getline(devices, device);) {
-        if (!device.empty()) {
-            show(device, device, "usb");
+    for (std::string line; std::getline(devices, line);) {
+        std::istringstream names(line);
+        std::string device;
+        std::string stableName;
+        if (names >> device) {
+            names >> stableName;
+            showAdapter(device, stableName);
         }
     }
     if (!any && !out_.json()) {

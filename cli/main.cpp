@@ -68,13 +68,15 @@ int parseFailure(const CLI::App& app, const CLI::ParseError& error, bool json) {
 
 int main(int argc, char** argv) {
     CLI::App app{"kq3-cli: the OP box from the command line", "kq3-cli"};
+    app.set_version_flag("--version", "kq3-cli " KQ3_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
     CommonOptions common;
     app.add_option("--port", common.port, "device path, HOST:PORT or COMn")->capture_default_str();
     app.add_option("--baud", common.baud, "baud rate")->capture_default_str();
     app.add_option("--password-file", common.passwordFile,
-                   "settings file holding [Device] Password= (default: KQ3.ini beside kq3-cli)");
+                   "settings file holding [Device] Password= (default: KQ3.ini beside kq3-cli, "
+                   "or for an installed kq3-cli without one, the system's /etc/kq3/KQ3.ini)");
     app.add_flag("--json", common.json, "one JSON object per result or reading on stdout");
     app.add_flag("--factory", common.factory,
                  "enter factory mode and unlock around the command, lock and leave afterwards");
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         return parseFailure(app, error, common.json || jsonAsked(argc, argv));
     }

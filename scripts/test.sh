@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is needed, builds everything and runs the whole test suite:
-# unit, GUI (offscreen) and integration tests; then all of them again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the tool's GUI tests
-# included.
+# unit, GUI (offscreen) and integration tests; the Debian package, built,
+# installed, checked and removed again; then the unit, GUI and integration
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# tool's GUI tests included.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,6 +11,10 @@ export QT_QPA_PLATFORM=offscreen
 
 ./scripts/build.sh
 (cd build && ctest --output-on-failure --timeout 600 -j2)
+
+# The Debian package: built, installed, checked and removed again (as root
+# only; scripts/test-package.sh says why it skips otherwise).
+./scripts/test-package.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKQ3_SANITIZE=ON \
     -DKQ3_BUILD_BENCHMARKS=OFF

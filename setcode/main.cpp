@@ -1,10 +1,11 @@
 // kq3-set-code: sets one of the tool's three access codes. It asks for the new
-// code twice without showing it and writes its salted hash into KQ3.ini, beside
-// this program unless another settings file is named.
+// code twice without showing it and writes its salted hash into the settings
+// file the tool reads (rules/ProgramFiles.h) unless another one is named.
 //
 //   kq3-set-code full|factory|download [SETTINGS_FILE]
 //   kq3-set-code --help
 #include "rules/AccessCodeHash.h"
+#include "rules/ProgramFiles.h"
 #include "setcode/HiddenEntry.h"
 #include "setcode/SettingsFileEdit.h"
 
@@ -32,7 +33,8 @@ constexpr char kUsage[] =
     "  full      reveals every page\n"
     "  factory   reveals the factory configuration and programme download pages\n"
     "  download  reveals the programme download page\n"
-    "SETTINGS_FILE defaults to KQ3.ini beside this program.\n";
+    "SETTINGS_FILE defaults to the file the tool reads: KQ3.ini beside this program,\n"
+    "or for an installed program without one there, /etc/kq3/KQ3.ini.\n";
 
 constexpr char kHelp[] =
     "\n"
@@ -55,12 +57,6 @@ std::optional<std::string> keyFor(const std::string& name) {
     if (name == "download")
         return "Download";
     return std::nullopt;
-}
-
-fs::path defaultSettingsFile() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (error ? fs::path(".") : self.parent_path()) / "KQ3.ini";
 }
 
 bool isBlank(char c) {
@@ -156,7 +152,8 @@ int main(int argc, char* argv[]) {
         std::cerr << "kq3-set-code: unknown access code \"" << name << "\"\n" << kUsage;
         return EXIT_FAILURE;
     }
-    const fs::path file = argc == 3 ? fs::path(argv[2]) : defaultSettingsFile();
+    const fs::path file =
+        argc == 3 ? fs::path(argv[2]) : kq3::settingsFile(kq3::runningExecutable());
 
     std::string problem;
     std::error_code missing;

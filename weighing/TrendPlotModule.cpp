@@ -1,14 +1,20 @@
 #include "weighing/TrendPlotModule.h"
 
+#include "rules/ProgramFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
 namespace kq3 {
 
 QString trendPlotFolder() {
-    return QCoreApplication::applicationDirPath();
+    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const std::filesystem::path folder =
+        moduleFolder(executable.toStdString(), KQ3_TREND_PLOT_FILE);
+    return QFile::decodeName(QByteArray::fromStdString(folder.string()));
 }
 
 std::variant<TrendPlot*, TrendPlotFailure> makeTrendPlot(const QString& folder, QWidget* parent) {

@@ -1,6 +1,6 @@
-// The module that draws the weight trend: found beside the executable, loaded
-// the first time a plot is made, and kept loaded while the process lives (the
-// plots it made run its code).
+// The module that draws the weight trend: found beside the executable (or where
+// an installation puts it), loaded the first time a plot is made, and kept
+// loaded while the process lives (the plots it made run its code).
 #pragma once
 
 #include "weighing/TrendPlot.h"
@@ -18,7 +18,8 @@ struct TrendPlotFailure {
     QString reason;
 };
 
-// The folder the module ships in: the executable's own.
+// The folder the module ships in: the executable's own, or for an installed
+// tool without it there, the installation's private library folder.
 QString trendPlotFolder();
 
 // A plot from the module in `folder`, made as a child widget of `parent`

@@ -21,6 +21,7 @@ std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
                                "Create a pseudo-terminal and a symlink LINK to it; the first "
                                "line on stdout is 'pty LINK'");
     tcp->excludes(pty);
+    app.set_version_flag("--version", "opbox-sim " KQ3_VERSION);
     app.add_option("--alias", o.alias, "Publish the port as COM1..COM9 in the alias folder")
         ->check([](const std::string& s) {
             return validAliasName(s) ? std::string() : "must be COM1..COM9";

@@ -248,3 +248,65 @@ TEST(CliPorts, ListsTheComAliasAndOpensThroughIt) {
 
 } // namespace
 } // namespace kq3::testing
+
+namespace kq3::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CliPorts, ListsEachUsbAdapterWithItsStableName) {
+    const wegrix::testing::TempDir dir;
+    // A sysfs tree with two adapters on the usb bus, and udev's by-id links.
+    const auto sys = dir.path() / "sys";
+    fs::create_directories(sys / "bus/usb");
+    for (const char* tty : {"ttyUSB0", "ttyUSB1"}) {
+        const auto device = sys / "devices/usb1/1-1" / tty;
+        fs::create_directories(device);
+        fs::create_directory_symlink(sys / "bus/usb", device / "subsystem");
+        fs::create_directories(sys / "class/tty" / tty);
+        fs::create_directory_symlink(device, sys / "class/tty" / tty / "device");
+    }
+    const auto byId = dir.path() / "by-id";
+    fs::create_directories(byId);
+    fs::create_symlink("../../ttyUSB1", byId / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0");
+    ::setenv("WEGRIX_SYSFS_ROOT", sys.c_str(), 1);
+    ::setenv("WEGRIX_SERIAL_BY_ID", byId.c_str(), 1);
+    ::setenv("WEGRIX_ALIAS_DIR", (dir.path() / "no-aliases").c_str(), 1);
+    const Finished listed = runCli({"ports"}, dir.path());
+    const Finished json = runCli({"--json", "ports"}, dir.path());
+    ::unsetenv("WEGRIX_SYSFS_ROOT");
+    ::unsetenv("WEGRIX_SERIAL_BY_ID");
+    ::unsetenv("WEGRIX_ALIAS_DIR");
+
+    const std::string stable = (byId / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0").string();
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("/dev/ttyUSB0 (usb)\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("/dev/ttyUSB1 " + stable + " (usb)\n"), std::string::npos)
+        << listed.out;
+    std::istringstream lines(json.out);
+    std::vector<nlohmann::json> usb;
+    for (std::string line; std::getline(lines, line);) {
+        const auto port = nlohmann::json::parse(line);
+        if (port["kind"] == "usb")
+            usb.push_back(port);
+    }
+    ASSERT_EQ(usb.size(), 2u) << json.out;
+    EXPECT_EQ(usb[0]["port"], "/dev/ttyUSB0");
+    EXPECT_FALSE(usb[0].contains("stable_name"));
+    EXPECT_EQ(usb[1]["port"], "/dev/ttyUSB1");
+    EXPECT_EQ(usb[1]["stable_name"], stable);
+}
+
+TEST(CliPorts, APortThatIsNotThereIsNamedSo) {
+    const wegrix::testing::TempDir dir;
+    const Finished info = runCli({"--port", "/dev/ttyUSB-not-here", "info"}, dir.path());
+    EXPECT_EQ(info.status, 3);
+    EXPECT_NE(info.err.find("open /dev/ttyUSB-not-here failed: the port could not be opened "
+                            "(-2 串口打开失败): no such device: /dev/ttyUSB-not-here is not "
+                            "there (is the adapter plugged in?)"),
+              std::string::npos)
+        << info.err;
+}
+
+} // namespace
+} // namespace kq3::testing

@@ -68,6 +68,25 @@ TEST_F(FailureReasonsTest, AFailureLineTellsTheReasonForItsResultCode) {
     }
 }
 
+TEST_F(FailureReasonsTest, TheLibrarysWordsFollowTheReasonOnALineOfTheirOwn) {
+    start();
+    const std::string denied = "permission denied: /dev/ttyUSB0 belongs to the group dialout, "
+                               "and user tech is not in it; join it with `sudo usermod -aG "
+                               "dialout $USER`, then log out and in again";
+    for (const char* button : {"btn1", "btnOpen"}) {
+        SCOPED_TRACE(button);
+        wegrix_fake::reset();
+        form->memo()->clear();
+        wegrix_fake::setResult("__Open", 0);
+        wegrix_fake::setLastResult(-2);
+        wegrix_fake::setLastReason(denied);
+        click(button);
+        EXPECT_EQ(detailsOfLine(0), u"串口打开失败\n"_s + QString::fromStdString(denied));
+        // The line itself is the one it always was.
+        EXPECT_TRUE(memoLines().value(0).endsWith(u"打开失败"_s));
+    }
+}
+
 TEST_F(FailureReasonsTest, TheReasonIsInTheLanguageOfTheTables) {
     writeLanguageFile(u"[ErrInfo Titles]\n9=no answer in time\n"_s);
     start();

@@ -30,6 +30,18 @@ TEST_F(ApiTest, OpenFailsClearlyForAPortThatIsNotThere) {
     EXPECT_FALSE(__Close());
 }
 
+TEST_F(ApiTest, AFailedOpenSaysWhyAndTheNextCallForgetsIt) {
+    EXPECT_FALSE(__Open("/dev/no-such-port", 9600));
+    EXPECT_STREQ(__WegrixLastReason(),
+                 "no such device: /dev/no-such-port is not there (is the adapter plugged in?)");
+    // Reading it changes neither the reason nor the result.
+    EXPECT_STREQ(__WegrixLastReason(),
+                 "no such device: /dev/no-such-port is not there (is the adapter plugged in?)");
+    EXPECT_EQ(__WegrixLastResult(), WG_RESULT_PORT_OPEN_FAILED);
+    EXPECT_FALSE(__Close());
+    EXPECT_STREQ(__WegrixLastReason(), "");
+}
+
 TEST_F(ApiTest, OpenStartsTheStreamAndCloseEndsIt) {
     EXPECT_EQ(__WegrixLinkState(), WG_LINK_CLOSED);
     openSim();
@@ -170,9 +182,33 @@ TEST_F(ApiTest, EnumUsbDeviceStrListsTheAdaptersOfTheSysfsTree) {
     ::setenv("WEGRIX_SYSFS_ROOT", sys.path().c_str(), 1);
     char* list = nullptr;
     __EnumUsbDeviceStr(&list);
-    ::unsetenv("WEGRIX_SYSFS_ROOT");
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list, "/dev/ttyUSB0");
+
+    // With udev's stable name beside the device.
+    TempDir dev;
+    fs::create_symlink("../../ttyUSB0",
+                       dev.path() / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0");
+    ::setenv("WEGRIX_SERIAL_BY_ID", dev.path().c_str(), 1);
+    __EnumUsbDeviceStr(&list);
+    ::unsetenv("WEGRIX_SERIAL_BY_ID");
+    ::unsetenv("WEGRIX_SYSFS_ROOT");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list),
+              "/dev/ttyUSB0 " +
+                  (dev.path() / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0").string());
+}
+
+// Under /dev/serial/by-id udev links each adapter's stable name to its tty.
+TEST_F(ApiTest, APortOpensThroughALinkToItAsWell) {
+    TempDir dir;
+    const std::string tty = (dir.path() / "ttyOP0").string();
+    sim_.emplace(std::vector<std::string>{"--pty", tty, "--baud", "0"});
+    const std::filesystem::path stable = dir.path() / "usb-OPBOX_sim-if00-port0";
+    std::filesystem::create_symlink(tty, stable);
+    ASSERT_TRUE(__Open(stable.c_str(), 9600)) << __WegrixLastReason();
+    EXPECT_EQ(__IdentifyHard(), 0);
+    EXPECT_TRUE(__Close());
 }
 
 TEST_F(ApiTest, APseudoTerminalLinkWorksLikeASerialPort) {

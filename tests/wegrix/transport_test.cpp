@@ -209,7 +209,7 @@ TEST(SerialTransport, PutsTheTerminalSettingsBackOnClose) {
 TEST(SerialTransport, RefusesWhatIsNoSerialDevice) {
     for (const auto& [path, baud, reason] :
          {std::tuple{"/dev/null", 9600, "not a serial device"},
-          std::tuple{"/dev/no-such-port", 9600, "cannot open /dev/no-such-port"},
+          std::tuple{"/dev/no-such-port", 9600, "no such device: /dev/no-such-port is not there"},
           std::tuple{"/dev/null", 0, "is not a rate"}}) {
         const auto link = openSerial(path, baud);
         ASSERT_FALSE(link) << path;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace wegrix {
 namespace {
 
@@ -60,6 +62,35 @@ TEST(UsbDevices, ListsTheAdaptersOnTheUsbBusInNaturalOrder) {
 TEST(UsbDevices, AMissingTreeListsNothing) {
     testing::TempDir empty;
     EXPECT_TRUE(listUsbSerialDevices(empty.path() / "nothing").empty());
+}
+
+TEST(UsbDevices, StableNamesComeFromTheLinksOfTheByIdFolder) {
+    testing::TempDir dev;
+    const auto byId = dev.path() / "serial/by-id";
+    fs::create_directories(byId);
+    fs::create_symlink("../../ttyUSB1", byId / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0");
+    fs::create_symlink("../../ttyUSB0", byId / "usb-Prolific_PL2303-if00-port0");
+    fs::create_symlink("../../ttyUSB0", byId / "usb-Prolific_PL2303-if00-port0-second");
+    std::ofstream(byId / "not-a-link") << "x";
+
+    const auto names = stableNames(byId);
+    EXPECT_EQ(names, (std::map<std::string, std::string>{
+                         {"/dev/ttyUSB0", (byId / "usb-Prolific_PL2303-if00-port0").string()},
+                         {"/dev/ttyUSB1",
+                          (byId / "usb-FTDI_FT232R_USB_UART_A10K5T2Q-if00-port0").string()}}));
+    // Each adapter's line: its device, then its stable name where it has one.
+    EXPECT_EQ(
+        withStableNames({"/dev/ttyACM0", "/dev/ttyUSB0"}, names),
+        (std::vector<std::string>{
+            "/dev/ttyACM0", "/dev/ttyUSB0 " + (byId / "usb-Prolific_PL2303-if00-port0").string()}));
+    EXPECT_TRUE(stableNames(dev.path() / "missing").empty());
+}
+
+TEST(UsbDevices, ByIdFolderComesFromTheEnvironment) {
+    EXPECT_EQ(serialByIdFolder([](const char*) { return std::optional<std::string>("/tmp/ids"); }),
+              fs::path("/tmp/ids"));
+    EXPECT_EQ(serialByIdFolder([](const char*) { return std::optional<std::string>(); }),
+              fs::path("/dev/serial/by-id"));
 }
 
 TEST(UsbDevices, JoinsNamesWithLineFeeds) {

@@ -18,6 +18,7 @@ struct State {
     std::map<std::string, Action> actions;
     Callbacks callbacks;
     std::int32_t lastResult = WG_RESULT_OK;
+    std::string lastReason;
     std::optional<WgSealRecord> sealRecord;
     std::int32_t linkState = WG_LINK_UP;
 };
@@ -177,6 +178,7 @@ void reset() {
     s.actions.clear();
     s.callbacks = Callbacks{};
     s.lastResult = WG_RESULT_OK;
+    s.lastReason.clear();
     s.sealRecord.reset();
     s.linkState = WG_LINK_UP;
 }
@@ -229,6 +231,12 @@ void setLastResult(std::int32_t code) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.lastResult = code;
+}
+
+void setLastReason(std::string reason) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.lastReason = std::move(reason);
 }
 
 void setSealRecord(std::optional<WgSealRecord> record) {
@@ -431,6 +439,13 @@ int32_t __WegrixLastResult(void) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.lastResult;
+}
+
+// Not recorded, like __WegrixLastResult.
+const char* __WegrixLastReason(void) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.lastReason.c_str();
 }
 
 bool __WegrixLastSealRecord(WgSealRecord* out) {

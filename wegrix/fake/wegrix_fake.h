@@ -1,10 +1,10 @@
 // A recording fake of the device library for the tool's tests: it defines the
 // 45 functions of wegrix.h (and the extensions __WegrixLastResult,
-// __WegrixLastSealRecord and __WegrixLinkState) with C linkage, records
-// every call (but __WegrixLastResult and __WegrixLinkState, which only read
-// state), returns scripted results and texts, runs a test's action inside
-// a call (as the real library delivers the reports a call provokes before it
-// returns) and keeps the registered callbacks so a test can fire them.
+// __WegrixLastReason, __WegrixLastSealRecord and __WegrixLinkState) with C
+// linkage, records every call (but __WegrixLastResult, __WegrixLastReason and
+// __WegrixLinkState, which only read state), returns scripted results and texts, runs a test's
+// action inside a call (as the real library delivers the reports a call provokes before it returns)
+// and keeps the registered callbacks so a test can fire them.
 //
 //   wegrix_fake::reset();
 //   wegrix_fake::setResult("__Open", 0);                  // __Open fails
@@ -67,6 +67,8 @@ void setResult(const std::string& function, std::int32_t result);
 void setText(const std::string& function, std::optional<std::string> gbkText);
 // What __WegrixLastResult returns (default WG_RESULT_OK).
 void setLastResult(std::int32_t code);
+// What __WegrixLastReason returns (default "").
+void setLastReason(std::string reason);
 // What __WegrixLastSealRecord hands out; nullopt (the default) makes it fail.
 void setSealRecord(std::optional<WgSealRecord> record);
 // What __WegrixLinkState returns (default WG_LINK_UP).

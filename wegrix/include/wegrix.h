@@ -28,7 +28,8 @@
  *    of __DownloadProgramme) never deadlocks: while a call of the same thread
  *    is in progress the library answers a nested device call at once with
  *    failure (result code WG_RESULT_BUSY, "retry").
- *  - After a failure, __WegrixLastResult() gives the result code (below).
+ *  - After a failure, __WegrixLastResult() gives the result code and
+ *    __WegrixLastReason() the words for why, where the library has them (below).
  *  - After __Getleadinfo or __GetleadinfoEx, __WegrixLastSealRecord() gives
  *    the seal record fetched (below).
  *  - After __IdentifyHard, __WegrixLastHardwareId() gives the box's
@@ -149,7 +150,9 @@ WEGRIX_API void __SetCallBackFunc(const char* name, WgCallback callback);
 /* --- link ----------------------------------------------------------------- */
 
 WEGRIX_API void __SetCommMode(int32_t mode);
-/* *list is set to a library-owned, LF-separated list of USB serial adapters. */
+/* *list is set to a library-owned, LF-separated list of USB serial adapters:
+   one line each, its device path and, after a blank, its stable name under
+   /dev/serial/by-id where udev gave it one. Either name opens the adapter. */
 WEGRIX_API void __EnumUsbDeviceStr(char** list);
 WEGRIX_API void __SetUsbDeviceStr(const char* device);
 /* port: a device path, HOST:PORT (raw TCP) or COM1..COM9 (alias folder). */
@@ -217,6 +220,16 @@ WEGRIX_API void __DownloadProgramme(const char* file, const char* port, int32_t 
 
 /* Result code of the last call made on this thread (WG_RESULT_*). */
 WEGRIX_API int32_t __WegrixLastResult(void);
+
+/*
+ * Why the last call made on this thread failed, in words, for a person: for a
+ * failed __Open, what was wrong with the port ("no such device: ...",
+ * "permission denied: ... belongs to the group dialout ...", "busy: another
+ * program holds ..."). "" after a success or when the library has no more to
+ * say than the result code. Never NULL; the text belongs to the library and
+ * stays valid until this thread's next call. Reading it changes nothing.
+ */
+WEGRIX_API const char* __WegrixLastReason(void);
 
 /* The box's two electronic lead seals. */
 enum {

@@ -55,6 +55,11 @@ int32_t __WegrixLastResult(void) {
     return wegrix::guarded(WG_RESULT_BUSY, [&] { return wegrix::lastResult(); });
 }
 
+// Not through guarded(): reading the reason must not forget it.
+const char* __WegrixLastReason(void) {
+    return wegrix::lastReason().c_str();
+}
+
 // Not through guarded(): a poll must not touch the thread's last result.
 int32_t __WegrixLinkState(void) {
     try {

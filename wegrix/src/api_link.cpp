@@ -56,8 +56,10 @@ void __EnumUsbDeviceStr(char** list) {
     return wegrix::guarded([&] {
         // Stays valid until this thread enumerates again.
         thread_local std::string text;
+        const auto env = wegrix::processEnvironment();
         text = wegrix::joinLines(
-            wegrix::listUsbSerialDevices(wegrix::sysfsRoot(wegrix::processEnvironment())));
+            wegrix::withStableNames(wegrix::listUsbSerialDevices(wegrix::sysfsRoot(env)),
+                                    wegrix::stableNames(wegrix::serialByIdFolder(env))));
         if (list)
             *list = text.data();
         wegrix::setLastResult(list ? WG_RESULT_OK : WG_RESULT_INVALID_DATA);

@@ -8,6 +8,7 @@ namespace {
 
 thread_local int tBusyDepth = 0;
 thread_local std::int32_t tLastResult = WG_RESULT_OK;
+thread_local std::string tLastReason;
 
 } // namespace
 
@@ -25,10 +26,20 @@ bool threadIsBusy() {
 
 void setLastResult(std::int32_t code) {
     tLastResult = code;
+    tLastReason.clear();
+}
+
+void setLastResult(std::int32_t code, std::string reason) {
+    tLastResult = code;
+    tLastReason = std::move(reason);
 }
 
 std::int32_t lastResult() {
     return tLastResult;
+}
+
+const std::string& lastReason() {
+    return tLastReason;
 }
 
 } // namespace wegrix

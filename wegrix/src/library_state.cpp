@@ -142,21 +142,23 @@ bool Library::open(const char* port, std::int32_t baud) {
     setSession(nullptr);
     openedAs_.reset();
     auto link = resolve(port, baud);
-    if (!link) {
-        note("open failed: " + link.reason());
-        return succeeded(withResult(WG_RESULT_PORT_OPEN_FAILED));
-    }
+    if (!link)
+        return openFailed(link.reason());
     auto session = openSession(*link);
-    if (!session) {
-        note("open failed: " + session.reason());
-        return succeeded(withResult(WG_RESULT_PORT_OPEN_FAILED));
-    }
+    if (!session)
+        return openFailed(session.reason());
     setSession(std::move(*session));
     openedAs_ = *link;
     opened_ = true;
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit([] { Library::instance().closeAtExit(); }); });
     return succeeded(withResult(WG_RESULT_OK));
+}
+
+bool Library::openFailed(const std::string& reason) {
+    note("open failed: " + reason);
+    setLastResult(WG_RESULT_PORT_OPEN_FAILED, reason);
+    return false;
 }
 
 void Library::closeAtExit() {

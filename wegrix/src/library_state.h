@@ -75,6 +75,8 @@ private:
     wire::Expected<LinkTarget> resolve(const char* port, std::int32_t baud) const;
     wire::Expected<std::unique_ptr<Session>> openSession(const LinkTarget& link);
     void note(const std::string& text);
+    // Traces why __Open failed and keeps it as the thread's last reason.
+    bool openFailed(const std::string& reason);
     // Replaces the open link's session; the old one is stopped and retired.
     // With linkMutex_ held.
     void setSession(std::unique_ptr<Session> next);

@@ -1,6 +1,7 @@
 #include "serial_transport.h"
 
 #include "fd_transport.h"
+#include "open_failure.h"
 #include "serial_custom_rate.h"
 
 #include <cerrno>
@@ -87,7 +88,7 @@ wire::Expected<std::unique_ptr<Transport>> openSerial(const std::string& path, i
         return wire::Failure{"baud rate " + std::to_string(baud) + " is not a rate"};
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return wire::Failure{errorText("cannot open " + path)};
+        return wire::Failure{explainOpenFailure(path, errno)};
     // The settings as we found them, to be put back when the link closes.
     termios original{};
     const bool haveOriginal = ::isatty(fd) && ::tcgetattr(fd, &original) == 0;

@@ -72,6 +72,38 @@ fs::path sysfsRoot(const EnvLookup& env) {
     return root && !root->empty() ? fs::path(*root) : fs::path("/sys");
 }
 
+std::map<std::string, std::string> stableNames(const fs::path& byIdFolder) {
+    std::vector<fs::path> links;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(byIdFolder, ec)) {
+        if (entry.is_symlink(ec))
+            links.push_back(entry.path());
+    }
+    std::sort(links.begin(), links.end());
+    std::map<std::string, std::string> names;
+    for (const auto& link : links) {
+        const fs::path target = fs::read_symlink(link, ec);
+        if (!ec && !target.filename().empty())
+            names.emplace("/dev/" + target.filename().string(), link.string());
+    }
+    return names;
+}
+
+fs::path serialByIdFolder(const EnvLookup& env) {
+    auto folder = env("WEGRIX_SERIAL_BY_ID");
+    return folder && !folder->empty() ? fs::path(*folder) : fs::path("/dev/serial/by-id");
+}
+
+std::vector<std::string> withStableNames(const std::vector<std::string>& devices,
+                                         const std::map<std::string, std::string>& stable) {
+    std::vector<std::string> lines;
+    for (const auto& device : devices) {
+        const auto name = stable.find(device);
+        lines.push_back(name == stable.end() ? device : device + " " + name->second);
+    }
+    return lines;
+}
+
 std::string joinLines(const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) {
