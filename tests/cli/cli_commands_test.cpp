@@ -302,7 +302,7 @@ TEST(CliPorts, APortThatIsNotThereIsNamedSo) {
     const Finished info = runCli({"--port", "/dev/ttyUSB-not-here", "info"}, dir.path());
     EXPECT_EQ(info.status, 3);
     EXPECT_NE(info.err.find("open /dev/ttyUSB-not-here failed: the port could not be opened "
-                            "(-2 串口打开失败): no such device: /dev/ttyUSB-not-here is not "
+                            "(result code -2): no such device: /dev/ttyUSB-not-here is not "
                             "there (is the adapter plugged in?)"),
               std::string::npos)
         << info.err;

@@ -134,7 +134,9 @@ TEST_F(FactoryTest, AdjustSendsBothSites) {
     EXPECT_TRUE(__Adjust(1, 255, 9801000, 255, 9794000, kPassword)) << __WegrixLastResult();
     EXPECT_EQ(sim_->stateNumber("nonvolatile.calibration_gravity"), 9801000);
     EXPECT_EQ(sim_->stateNumber("nonvolatile.usage_gravity"), 9794000);
-    EXPECT_EQ(info()[5], 9794000);
+    // The box reports the usage gravity referred to a calibration in the
+    // factory's city (9789129): 9789129 × 9794000 / 9801000.
+    EXPECT_EQ(info()[5], 9782137);
     refused(__Adjust(2, 255, 0, 255, 0, kPassword), WG_RESULT_ILLEGAL_DATA, "site mode 2");
     refused(__Adjust(1, 255, 0, 255, 1, kPassword), WG_RESULT_ILLEGAL_DATA, "gravity 1");
 }
