@@ -1,18 +1,18 @@
 #include "cli/Commands.h"
 
-#include "rules/ProgramFiles.h"
 #include "cli/BoxWords.h"
 #include "cli/CityNames.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
+#include "opbox/model/gravity.h"
 #include "rules/CapacityTable.h"
 #include "rules/DeviceSettings.h"
 #include "rules/FactorySession.h"
 #include "rules/GravityCorrection.h"
 #include "rules/GravityModel.h"
 #include "rules/NumberParsing.h"
-#include "opbox/model/gravity.h"
+#include "rules/ProgramFiles.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 #include "wegrix/include/wegrix.h"
@@ -107,8 +107,8 @@ public:
         return failedWith(step, __WegrixLastResult(), {}, __WegrixLastReason());
     }
     // A reason of our own replaces the code's general meaning.
-    int failedWith(const std::string& step, std::int32_t resultCode,
-                   const std::string& reason = {}, const std::string& words = {}) const {
+    int failedWith(const std::string& step, std::int32_t resultCode, const std::string& reason = {},
+                   const std::string& words = {}) const {
         const ExitStatus status = exitStatusOf(resultCode);
         out_.failure(command_,
                      step + " failed: " +
@@ -546,8 +546,8 @@ int Commands::learn(const std::string& what) {
         }
         return "the load on the scale gives no usable span; is the right weight on it?";
     };
-    return run.single("learning " + what, study->second, true, FactorySession::UnlockFailure::Ignored,
-                      explain);
+    return run.single("learning " + what, study->second, true,
+                      FactorySession::UnlockFailure::Ignored, explain);
 }
 
 int Commands::set(const std::string& what, const std::string& value) {
@@ -858,14 +858,12 @@ int Commands::correctGravity(std::int32_t referenceGrams) {
     }
     // Two counts of 30000 allow for the converter's noise between the readings.
     constexpr double kNoiseCounts = 2;
-    if (std::abs(after->weightAd - expected) >
-        std::abs(before - expected) + kNoiseCounts) {
+    if (std::abs(after->weightAd - expected) > std::abs(before - expected) + kNoiseCounts) {
         return run.fail(ExitStatus::Refused,
                         "the box took gravity " + fixed(value / 1e6, 6) +
                             " m/s2, but now weighs the reference further off (weight AD " +
                             std::to_string(after->weightAd) + " instead of " +
-                            std::to_string(before) + ", " + fixed(expected, 0) +
-                            " expected)");
+                            std::to_string(before) + ", " + fixed(expected, 0) + " expected)");
     }
     return run.succeed({{"weight_ad", before},
                         {"weight_ad_after", after->weightAd},

@@ -3,8 +3,8 @@
 #include "protocol/commands.h"
 #include "protocol/frame_codec.h"
 #include "protocol/payload.h"
-#include "wegrix/include/wegrix.h"
 #include "tests/support/sim_process.h"
+#include "wegrix/include/wegrix.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
