@@ -5,7 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
-#include "opbox/model/gravity.h"
+#include "protocol/city_gravity.h"
 #include "rules/CapacityTable.h"
 #include "rules/DeviceSettings.h"
 #include "rules/FactorySession.h"
@@ -758,8 +758,8 @@ int Commands::calibrate(const CalibrateOptions& given) {
 
 int Commands::cities() {
     for (const auto& city : cityNames()) {
-        const auto site = opbox::cityByCode(city.code);
-        const std::int32_t gravity = opbox::cityGravityMicro(city.code).value_or(0);
+        const auto site = wire::cityByCode(city.code);
+        const std::int32_t gravity = wire::cityGravityMicro(city.code).value_or(0);
         const double latitude = site ? site->latitudeDeg : 0;
         const double altitude = site ? site->altitudeM : 0;
         std::ostringstream line;

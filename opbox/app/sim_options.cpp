@@ -1,7 +1,7 @@
 #include "opbox/app/sim_options.h"
 
-#include "opbox/model/gravity.h"
 #include "opbox/transport/alias_file.h"
+#include "protocol/city_gravity.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,16 +39,17 @@ std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
                    "written on every change)");
     app.add_option("--seed", o.seed, "Seed of the AD noise and garbage bytes")
         ->capture_default_str();
-    auto* city = app.add_option("--city", o.city, "Site gravity from this city code")
-                     ->check([](const std::string& s) {
-                         try {
-                             return cityByCode(std::stoi(s)) ? std::string() : "unknown city code";
-                         } catch (const std::exception&) {
-                             return std::string("not a city code");
-                         }
-                     });
+    auto* city =
+        app.add_option("--city", o.city, "Site gravity from this city code")
+            ->check([](const std::string& s) {
+                try {
+                    return wire::cityByCode(std::stoi(s)) ? std::string() : "unknown city code";
+                } catch (const std::exception&) {
+                    return std::string("not a city code");
+                }
+            });
     auto* gravity = app.add_option("--gravity", o.gravity, "Site gravity in millionths of m/s^2")
-                        ->check(CLI::Range(kMinSiteGravity, kMaxSiteGravity));
+                        ->check(CLI::Range(wire::kMinSiteGravity, wire::kMaxSiteGravity));
     city->excludes(gravity);
     const std::map<std::string, ClockKind> clocks{{"wall", ClockKind::Wall},
                                                   {"manual", ClockKind::Manual}};

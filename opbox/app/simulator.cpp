@@ -7,12 +7,12 @@
 #include "opbox/frontend/input_line.h"
 #include "opbox/frontend/manual_clock.h"
 #include "opbox/frontend/output_queue.h"
-#include "opbox/model/gravity.h"
 #include "opbox/model/opbox_model.h"
 #include "opbox/transport/alias_file.h"
 #include "opbox/transport/pty_port.h"
 #include "opbox/transport/state_file.h"
 #include "opbox/transport/tcp_server.h"
+#include "protocol/city_gravity.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +89,7 @@ public:
             control_.useManualClock(*manual_);
         }
         if (o.city)
-            box_.setSiteGravityMicro(*cityGravityMicro(*o.city));
+            box_.setSiteGravityMicro(*wire::cityGravityMicro(*o.city));
         if (o.gravity)
             box_.setSiteGravityMicro(*o.gravity);
         box_.setProtocolOverride(o.protocol);

@@ -1,7 +1,7 @@
 #include "opbox/frontend/control_channel.h"
 
-#include "opbox/model/gravity.h"
 #include "opbox/model/state_json.h"
+#include "protocol/city_gravity.h"
 
 #include <charconv>
 #include <cinttypes>
@@ -120,7 +120,7 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
     }
     if (cmd == "city" && argc == 1) {
         const auto code = whole(arg(1));
-        const auto g = code ? cityGravityMicro(*code) : std::nullopt;
+        const auto g = code ? wire::cityGravityMicro(*code) : std::nullopt;
         if (!g)
             return error("unknown city code " + arg(1));
         box_.setSiteGravityMicro(*g);
@@ -128,7 +128,7 @@ ControlChannel::Result ControlChannel::execute(std::string_view line, std::int64
     }
     if (cmd == "gravity" && argc == 1) {
         const auto g = whole(arg(1));
-        if (!g || *g < kMinSiteGravity || *g > kMaxSiteGravity)
+        if (!g || *g < wire::kMinSiteGravity || *g > wire::kMaxSiteGravity)
             return error("gravity must be 9700000..9900000 millionths of m/s^2");
         box_.setSiteGravityMicro(*g);
         return ok("gravity " + arg(1));

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "opbox/model/cell_memory.h"
-#include "opbox/model/gravity.h"
 #include "opbox/model/noise_source.h"
 #include "opbox/model/platform_mechanics.h"
+#include "protocol/city_gravity.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ struct LoadCellRating {
     double ratedSpanCounts = 300000;
     // Gravity of the factory where the cell's nominal output was measured,
     // millionths of m/s^2.
-    std::int32_t referenceGravityMicro = factoryGravityMicro();
+    std::int32_t referenceGravityMicro = wire::factoryGravityMicro();
     double referenceTemperatureC = 20;
     // Temperature effects of a trade-grade cell, slightly curved: with dT
     // the cell's distance from the reference temperature, the zero moves by
@@ -116,7 +116,7 @@ private:
     double noiseSigma_ = 3;
     double vibrationCounts_;
     double thermalSeconds_;
-    std::int32_t siteGravity_ = factoryGravityMicro();
+    std::int32_t siteGravity_ = wire::factoryGravityMicro();
     double shock_ = 0;
 };
 

@@ -1,17 +1,17 @@
 #include "opbox/model/nonvolatile.h"
 
-#include "opbox/model/gravity.h"
 #include "opbox/model/load_cell.h"
 #include "opbox/model/scale_tables.h"
 #include "opbox/model/weighing_units.h"
+#include "protocol/city_gravity.h"
 #include "protocol/commands.h"
 
 namespace opbox {
 
 NonVolatile factoryDefaults() {
     NonVolatile nv;
-    nv.calibrationGravityMicro = factoryGravityMicro();
-    nv.usageGravityMicro = factoryGravityMicro();
+    nv.calibrationGravityMicro = wire::factoryGravityMicro();
+    nv.usageGravityMicro = wire::factoryGravityMicro();
     // The factory learnt the bow of the cell it fitted.
     nv.linearity = LoadCellRating{}.nonlinearity;
     return nv;
@@ -19,8 +19,8 @@ NonVolatile factoryDefaults() {
 
 std::optional<std::string> validate(const NonVolatile& nv) {
     auto siteOk = [](int city, std::int32_t g) {
-        return (city == kNoCity || cityByCode(city)) && g >= kMinSiteGravity &&
-               g <= kMaxSiteGravity;
+        return (city == wire::kNoCity || wire::cityByCode(city)) && g >= wire::kMinSiteGravity &&
+               g <= wire::kMaxSiteGravity;
     };
     if (nv.password.empty() || nv.password.size() > wire::kMaxPassword)
         return "password must have 1 to 32 characters";

@@ -1,7 +1,7 @@
 #include "opbox/model/opbox_model.h"
 
-#include "opbox/model/gravity.h"
 #include "opbox/model/weighing_units.h"
+#include "protocol/city_gravity.h"
 #include "wegrix/include/wegrix.h"
 
 #include <algorithm>
@@ -622,13 +622,13 @@ Status OpBoxModel::adjust(int siteMode, int calibrationCity, std::int32_t calibr
     };
     // A gravity value wins over a city; neither keeps what the box had.
     auto resolve = [](int city, std::int32_t g, Site current) -> std::optional<Site> {
-        if (g != kNoGravity) {
-            if (g < kMinSiteGravity || g > kMaxSiteGravity)
+        if (g != wire::kNoGravity) {
+            if (g < wire::kMinSiteGravity || g > wire::kMaxSiteGravity)
                 return std::nullopt;
-            return Site{kNoCity, g};
+            return Site{wire::kNoCity, g};
         }
-        if (city != kNoCity) {
-            const auto cg = cityGravityMicro(city);
+        if (city != wire::kNoCity) {
+            const auto cg = wire::cityGravityMicro(city);
             if (!cg)
                 return std::nullopt;
             return Site{city, *cg};
@@ -701,7 +701,7 @@ std::int32_t OpBoxModel::reportedGravityMicro() const {
     // it corrects the reading whatever calibration came before.
     if (nv_.calibrationGravityMicro == 0)
         return nv_.usageGravityMicro;
-    return static_cast<std::int32_t>(std::lround(static_cast<double>(factoryGravityMicro()) *
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(wire::factoryGravityMicro()) *
                                                  static_cast<double>(nv_.usageGravityMicro) /
                                                  static_cast<double>(nv_.calibrationGravityMicro)));
 }

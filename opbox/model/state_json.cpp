@@ -1,8 +1,8 @@
 #include "opbox/model/state_json.h"
 
-#include "opbox/model/gravity.h"
 #include "opbox/model/load_cell.h"
 #include "opbox/model/opbox_model.h"
+#include "protocol/city_gravity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,8 +101,8 @@ SealRecord sealOf(const json& v, const std::string& field) {
 }
 
 std::int32_t cityOf(const json& v, const std::string& field) {
-    const auto code = static_cast<int>(integerIn(v, field, 0, kNoCity));
-    if (code != kNoCity && !cityByCode(code))
+    const auto code = static_cast<int>(integerIn(v, field, 0, wire::kNoCity));
+    if (code != wire::kNoCity && !wire::cityByCode(code))
         refuse(field, "no city has the code " + std::to_string(code));
     return code;
 }
@@ -217,10 +217,11 @@ NonVolatile nonVolatileFromJson(const json& j) {
     with("calibration_city",
          [&](const json& v, const std::string& name) { nv.calibrationCity = cityOf(v, name); });
     with("calibration_gravity",
-         whole(kMinSiteGravity, kMaxSiteGravity, nv.calibrationGravityMicro));
+         whole(wire::kMinSiteGravity, wire::kMaxSiteGravity, nv.calibrationGravityMicro));
     with("usage_city",
          [&](const json& v, const std::string& name) { nv.usageCity = cityOf(v, name); });
-    with("usage_gravity", whole(kMinSiteGravity, kMaxSiteGravity, nv.usageGravityMicro));
+    with("usage_gravity",
+         whole(wire::kMinSiteGravity, wire::kMaxSiteGravity, nv.usageGravityMicro));
     with("temperature_compensation", [&](const json& v, const std::string& name) {
         nv.temperatureCompensation = flagOf(v, name);
     });

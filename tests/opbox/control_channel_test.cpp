@@ -1,6 +1,6 @@
 #include "opbox/frontend/control_channel.h"
 #include "opbox/frontend/control_lines.h"
-#include "opbox/model/gravity.h"
+#include "protocol/city_gravity.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST_F(ControlTest, CommandsChangeTheWorldAroundTheBox) {
     EXPECT_EQ(run("noise 0"), "ok noise 0");
     EXPECT_EQ(run("shock 500"), "ok shock 500");
     EXPECT_DOUBLE_EQ(box.cell().shockCounts(), 500);
-    const std::int32_t beijing = *cityGravityMicro(1);
+    const std::int32_t beijing = *wire::cityGravityMicro(1);
     EXPECT_EQ(run("city 1"), "ok city 1 gravity " + std::to_string(beijing));
     EXPECT_EQ(box.cell().siteGravityMicro(), beijing);
     EXPECT_EQ(run("gravity 9800000"), "ok gravity 9800000");

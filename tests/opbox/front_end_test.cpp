@@ -1,5 +1,5 @@
 #include "opbox/frontend/front_end.h"
-#include "opbox/model/gravity.h"
+#include "protocol/city_gravity.h"
 #include "protocol/crc32.h"
 #include "protocol/payload.h"
 #include "protocol/reports.h"
@@ -203,7 +203,7 @@ TEST_F(FrontEndTest, InfoTemperatureAndCountryReportsPrecedeTheAnswer) {
     EXPECT_EQ(info.i32(), 0); // kg
     EXPECT_EQ(info.i32(), 7); // 30 kg
     EXPECT_EQ(info.i32(), 5); // precision row
-    EXPECT_EQ(info.i32(), factoryGravityMicro());
+    EXPECT_EQ(info.i32(), wire::factoryGravityMicro());
     EXPECT_EQ(fs[1].cmd, 0xE3);
     PayloadReader version(fs[1].payload);
     EXPECT_EQ(version.text(), "1203");

@@ -1,5 +1,5 @@
-#include "opbox/model/gravity.h"
 #include "opbox/model/opbox_model.h"
+#include "protocol/city_gravity.h"
 #include "wegrix/include/wegrix.h"
 
 #include <gtest/gtest.h>
@@ -215,23 +215,23 @@ TEST_F(Box, PresetTareCountsFirstRangeDivisions) {
 }
 
 TEST_F(Box, IndicationCorrectedByCalibrationToUsageGravity) {
-    const std::int32_t beijing = *cityGravityMicro(1);
+    const std::int32_t beijing = *wire::cityGravityMicro(1);
     box.setSiteGravityMicro(beijing);
     place(10000);
     // Calibrated for the factory's gravity, the box reads heavy in Beijing.
-    const double heavy = 10000.0 * beijing / factoryGravityMicro();
+    const double heavy = 10000.0 * beijing / wire::factoryGravityMicro();
     EXPECT_NEAR(box.reading().grossGrams, heavy, 0.5);
-    EXPECT_EQ(box.adjust(1, kNoCity, 0, 1, 0), Status::InvalidCommand) << "locked";
+    EXPECT_EQ(box.adjust(1, wire::kNoCity, 0, 1, 0), Status::InvalidCommand) << "locked";
     factoryAccess();
-    ASSERT_EQ(box.adjust(1, kNoCity, 0, 1, 0), Status::Ok);
-    EXPECT_EQ(box.calibrationGravity(), factoryGravityMicro()) << "kept";
+    ASSERT_EQ(box.adjust(1, wire::kNoCity, 0, 1, 0), Status::Ok);
+    EXPECT_EQ(box.calibrationGravity(), wire::factoryGravityMicro()) << "kept";
     EXPECT_EQ(box.usageGravity(), beijing);
     EXPECT_NEAR(box.reading().grossGrams, 10000.0, 0.5);
     EXPECT_EQ(box.info().gravityMicro, beijing);
 }
 
 TEST_F(Box, GravityCorrectionFromAReferenceWeightFindsTheSiteGravity) {
-    const std::int32_t site = *cityGravityMicro(5); // Harbin
+    const std::int32_t site = *wire::cityGravityMicro(5); // Harbin
     box.setSiteGravityMicro(site);
     place(10000);
     // What the tool computes from the stable weight AD and the reported gravity.
@@ -240,7 +240,7 @@ TEST_F(Box, GravityCorrectionFromAReferenceWeightFindsTheSiteGravity) {
                                 box.capacityGramsNow() / (10000.0 * kFullScaleCount));
     EXPECT_NEAR(d, site, 600);
     factoryAccess();
-    ASSERT_EQ(box.adjust(1, 0, 0, kNoCity, static_cast<std::int32_t>(d)), Status::Ok);
+    ASSERT_EQ(box.adjust(1, 0, 0, wire::kNoCity, static_cast<std::int32_t>(d)), Status::Ok);
     EXPECT_DOUBLE_EQ(gross(), 10.0);
 }
 
@@ -254,27 +254,27 @@ TEST_F(Box, ACorrectionAfterAnyCalibrationReadsTheReferenceRight) {
         int useCity;
         std::int32_t useGravity;
     } calibrations[] = {
-        {"factory state", 1, kNoCity, 0, kNoCity, 0},
-        {"same city Beijing", 0, 1, 0, kNoCity, 0},
+        {"factory state", 1, wire::kNoCity, 0, wire::kNoCity, 0},
+        {"same city Beijing", 0, 1, 0, wire::kNoCity, 0},
         {"Beijing to Harbin", 1, 1, 0, 5, 0},
-        {"gravity values", 1, kNoCity, 9800000, kNoCity, 9790000},
-        {"a gravity to Guangzhou", 1, kNoCity, 9720000, 52, 0},
+        {"gravity values", 1, wire::kNoCity, 9800000, wire::kNoCity, 9790000},
+        {"a gravity to Guangzhou", 1, wire::kNoCity, 9720000, 52, 0},
     };
     factoryAccess();
     for (const auto& c : calibrations) {
         SCOPED_TRACE(c.name);
         // Back to the factory's sites, as a fresh box has them.
-        ASSERT_EQ(box.adjust(0, kFactoryCity, 0, kNoCity, 0), Status::Ok);
-        box.setSiteGravityMicro(*cityGravityMicro(2)); // it stands in Shanghai
+        ASSERT_EQ(box.adjust(0, wire::kFactoryCity, 0, wire::kNoCity, 0), Status::Ok);
+        box.setSiteGravityMicro(*wire::cityGravityMicro(2)); // it stands in Shanghai
         ASSERT_EQ(box.adjust(c.mode, c.calCity, c.calGravity, c.useCity, c.useGravity), Status::Ok);
-        if (c.calCity == kFactoryCity || (c.calCity == kNoCity && c.calGravity == 0)) {
+        if (c.calCity == wire::kFactoryCity || (c.calCity == wire::kNoCity && c.calGravity == 0)) {
             EXPECT_EQ(box.info().gravityMicro, box.usageGravity());
         }
         place(10000);
         const Reading r = box.reading();
         const double d = std::round(1e6 * r.weightAd * (box.info().gravityMicro / 1e6) *
                                     box.capacityGramsNow() / (10000.0 * kFullScaleCount));
-        ASSERT_EQ(box.adjust(1, 0, 0, kNoCity, static_cast<std::int32_t>(d)), Status::Ok);
+        ASSERT_EQ(box.adjust(1, 0, 0, wire::kNoCity, static_cast<std::int32_t>(d)), Status::Ok);
         place(10000);
         EXPECT_NEAR(box.reading().grossGrams, 10000.0, 0.5);
     }
@@ -283,14 +283,14 @@ TEST_F(Box, ACorrectionAfterAnyCalibrationReadsTheReferenceRight) {
 TEST_F(Box, AdjustResolvesSitesAndRefusesUnknownValues) {
     factoryAccess();
     ASSERT_EQ(box.adjust(0, 52, 0, 1, 0), Status::Ok); // same city: usage fields ignored
-    EXPECT_EQ(box.usageGravity(), *cityGravityMicro(52));
-    EXPECT_EQ(box.calibrationGravity(), *cityGravityMicro(52));
-    ASSERT_EQ(box.adjust(1, 1, 9793600, kNoCity, 9800000), Status::Ok); // value wins
+    EXPECT_EQ(box.usageGravity(), *wire::cityGravityMicro(52));
+    EXPECT_EQ(box.calibrationGravity(), *wire::cityGravityMicro(52));
+    ASSERT_EQ(box.adjust(1, 1, 9793600, wire::kNoCity, 9800000), Status::Ok); // value wins
     EXPECT_EQ(box.calibrationGravity(), 9793600);
     EXPECT_EQ(box.usageGravity(), 9800000);
-    EXPECT_EQ(box.adjust(1, 78, 0, kNoCity, 0), Status::IllegalData);
-    EXPECT_EQ(box.adjust(1, kNoCity, 9600000, kNoCity, 0), Status::IllegalData);
-    EXPECT_EQ(box.adjust(2, kNoCity, 0, kNoCity, 0), Status::IllegalData);
+    EXPECT_EQ(box.adjust(1, 78, 0, wire::kNoCity, 0), Status::IllegalData);
+    EXPECT_EQ(box.adjust(1, wire::kNoCity, 9600000, wire::kNoCity, 0), Status::IllegalData);
+    EXPECT_EQ(box.adjust(2, wire::kNoCity, 0, wire::kNoCity, 0), Status::IllegalData);
     EXPECT_EQ(box.calibrationGravity(), 9793600) << "refusals change nothing";
 }
 
@@ -506,7 +506,7 @@ protected:
     void moveToBerlin() {
         box.setSiteGravityMicro(kBerlinGravity);
         factoryAccess();
-        ASSERT_EQ(box.adjust(1, kNoCity, 0, kNoCity, kBerlinGravity), Status::Ok);
+        ASSERT_EQ(box.adjust(1, wire::kNoCity, 0, wire::kNoCity, kBerlinGravity), Status::Ok);
         place(0);
         ASSERT_EQ(box.zeroStudy(), Status::Ok);
     }

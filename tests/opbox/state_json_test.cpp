@@ -24,7 +24,7 @@ TEST(StateJson, NonVolatileParametersRoundTrip) {
     nv.siteMode = 0;
     nv.calibrationCity = 1;
     nv.calibrationGravityMicro = 9801500;
-    nv.usageCity = kNoCity;
+    nv.usageCity = wire::kNoCity;
     nv.usageGravityMicro = 9793600;
     nv.temperatureCompensation = true;
     nv.temperaturePoints = {{20, 84210, 300000}, {40, 84410, 300120.25}};

@@ -1,4 +1,5 @@
-// Local gravity: the formula the box uses, and the cities it knows by code.
+// Local gravity: the formula a box uses, and the cities it knows by code
+// (the city table of the protocol document). One table for the box and the tool.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace opbox {
+namespace wire {
 
 inline constexpr std::uint8_t kNoCity = 255;
 inline constexpr std::int32_t kNoGravity = 0;
@@ -36,4 +37,4 @@ std::int32_t factoryGravityMicro();
 inline constexpr std::int32_t kMinSiteGravity = 9700000;
 inline constexpr std::int32_t kMaxSiteGravity = 9900000;
 
-} // namespace opbox
+} // namespace wire

@@ -1,10 +1,10 @@
-#include "opbox/model/gravity.h"
+#include "protocol/city_gravity.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 
-namespace opbox {
+namespace wire {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::int32_t factoryGravityMicro() {
     return *cityGravityMicro(kFactoryCity);
 }
 
-} // namespace opbox
+} // namespace wire
