@@ -36,6 +36,7 @@ wire::Expected<std::unique_ptr<wegrix::Transport>> openPort(const std::string& n
 int main(int argc, char** argv) {
     CLI::App app{"Checks an OP box on a port against the wire protocol standard "
                  "(docs/wire-protocol.md)."};
+    app.set_version_flag("--version", "opbox-conformance " KQ3_VERSION);
     std::string port;
     int baud = 115200;
     std::string junit;

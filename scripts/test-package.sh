@@ -95,7 +95,7 @@ check "dependencies derived from the binaries" sh -c \
     "echo '$depends' | grep -q libqt6widgets6 && echo '$depends' | grep -q libsodium"
 check "kq3-cli --version" sh -c '/usr/bin/kq3-cli --version | grep -qx "kq3-cli [0-9.]*"'
 check "opbox-sim --version" sh -c '/usr/bin/opbox-sim --version | grep -qx "opbox-sim [0-9.]*"'
-for page in KQ3 kq3-cli kq3-set-code opbox-sim; do
+for page in KQ3 kq3-cli kq3-set-code opbox-sim opbox-conformance; do
     check "man $page" sh -c "man -w $page | grep -q '^/usr/share/man/man1/$page.1.gz\$' &&
         MANWIDTH=80 man -P cat $page 2>/dev/null | grep -q NAME"
 done
