@@ -1,10 +1,10 @@
 #include "raw_link.h"
 
 #include "protocol/commands.h"
+#include "trace.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -23,19 +23,12 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 } // namespace
 
 std::string hex(std::span<const std::uint8_t> bytes, std::size_t limit) {
-    std::string out;
+    if (bytes.empty())
+        return "(nothing)";
     const std::size_t n = std::min(bytes.size(), limit);
-    for (std::size_t i = 0; i < n; ++i) {
-        char buf[4];
-        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
-        if (i)
-            out += ' ';
-        out += buf;
-    }
+    std::string out = wegrix::hexBytes(bytes.first(n));
     if (bytes.size() > n)
         out += " ... (" + std::to_string(bytes.size() - n) + " more)";
-    if (bytes.empty())
-        out = "(nothing)";
     return out;
 }
 
