@@ -81,7 +81,13 @@ TEST(CliGravityCorrection, TheReferenceWeightReadsRightAfterAnyEarlierCalibratio
         const auto weight = nlohmann::json::parse(weighed.out);
         EXPECT_NEAR(weight["weight_ad"].get<int>(), 10000, 2) << weighed.out;
         EXPECT_NEAR(weight["gross"].get<double>(), 10.0, 1e-9) << weighed.out;
-        EXPECT_NEAR(box.reading()["gross_g"].get<double>(), 10000.0, 2.0);
+        // Inside the box, at internal resolution, a moment later: the
+        // correction rests on one stable reading, and "stable" lets the
+        // platform still move within a band of one division, so within half
+        // a division (what reading right means) is what it can promise.
+        const auto inside = box.reading();
+        EXPECT_NEAR(inside["gross_g"].get<double>(), 10000.0, inside["e_g"].get<double>() / 2)
+            << inside.dump();
     }
 }
 
