@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto drain = [&] {
         for (auto bytes = out.ready(now); !bytes.empty(); bytes = out.ready(now)) {
             host.push(bytes);
-            out.consume(bytes.size(), now);
+            out.consume(bytes.size());
         }
         while (host.next()) {
         }
