@@ -1,0 +1,38 @@
+// The seam between kq3-cli and the verification report's PDF writer. kq3-cli
+// gathers what the report says about the box in plain text; the writer lives
+// in the verification folder (Qt GUI, drawn offscreen). A kq3-cli built
+// without that folder says so when --report is asked for, before any run.
+#pragma once
+
+#include "rules/VerificationPlan.h"
+#include "rules/VerificationResults.h"
+
+#include <chrono>
+#include <expected>
+#include <string>
+
+namespace kq3::cli {
+
+// The box and its site, read from the box before the run (empty texts
+// print as "-").
+struct BoxIdentityText {
+    std::string hardwareId;
+    std::string version;    // version text and date
+    std::string sealRecord; // the actual seal record in words
+    std::string capacity;   // for example "30 kg"
+    std::string precision;  // the precision row's words
+    std::string gravity;    // m/s2, as the box reports it
+    std::string site;       // city, or as the technician names it
+};
+
+// False in a kq3-cli built without the PDF writer.
+bool pdfReportAvailable();
+
+// Writes the report of a run to `path`; an error says why it was not written.
+std::expected<void, std::string> writeVerificationPdf(const std::string& path,
+                                                      const BoxIdentityText& box,
+                                                      const verification::Plan& plan,
+                                                      const verification::Results& results,
+                                                      std::chrono::system_clock::time_point when);
+
+} // namespace kq3::cli
