@@ -8,6 +8,7 @@
 #include "cli/VerificationOutput.h"
 #include "cli/VerificationPdf.h"
 #include "protocol/city_gravity.h"
+#include "protocol/weighing_units.h"
 #include "rules/CapacityTable.h"
 #include "rules/DeviceSettings.h"
 #include "rules/FactorySession.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -989,14 +989,12 @@ std::string cityOfGravity(std::int32_t gravityMicro) {
 }
 
 // What the report says about the box, read before the run so that a run the
-// link ends still has it.
-std::expected<BoxIdentityText, int> boxIdentity(const Run& run, const BoxInfo& info,
-                                                const VersionInfo& version,
-                                                const std::string& site) {
-    BoxIdentityText box;
+// link ends still has it; an exit status when the box would not say.
+std::optional<int> readBoxIdentity(const Run& run, const BoxInfo& info, const VersionInfo& version,
+                                   const std::string& site, BoxIdentityText& box) {
     const char* hardwareId = nullptr;
     if (__IdentifyHard() != WG_RESULT_OK || !__WegrixLastHardwareId(&hardwareId)) {
-        return std::unexpected(run.failedCall("hardware identification"));
+        return run.failedCall("hardware identification");
     }
     box.hardwareId = fromGbk(hardwareId).toStdString();
     char date[16];
@@ -1004,17 +1002,18 @@ std::expected<BoxIdentityText, int> boxIdentity(const Run& run, const BoxInfo& i
     box.version = version.version + " of " + date;
     WgSealRecord record{};
     if (!__GetleadinfoEx(run.pw()) || !__WegrixLastSealRecord(&record)) {
-        return std::unexpected(run.failedCall("seal request"));
+        return run.failedCall("seal request");
     }
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", record.year, record.month, record.day);
-    box.sealRecord = "actual seal: " + std::to_string(record.changeCount) + " changes, last " + date;
+    box.sealRecord =
+        "actual seal: " + std::to_string(record.changeCount) + " changes, last " + date;
     if (const auto grams = wire::capacityGrams(info.scaleType)) {
         box.capacity = capacityLabel(*grams).toStdString();
     }
     box.precision = precisionClassName(info.precision);
     box.gravity = fixed(info.gravityMicro / 1e6, 6) + " m/s2";
     box.site = site.empty() ? cityOfGravity(info.gravityMicro) : site;
-    return box;
+    return std::nullopt;
 }
 
 // A weight report's gross in grams: the shown value in the report's unit.
@@ -1033,8 +1032,8 @@ std::string failureSummary(const verification::Plan& plan, const verification::R
     }
     std::string summary = "the scale failed verification: " + std::to_string(outside) + " of " +
                           std::to_string(results.points.size()) + " points outside their MPE";
-    if (const auto repeatability = results.repeatability(plan); repeatability &&
-                                                                !repeatability->passed()) {
+    if (const auto repeatability = results.repeatability(plan);
+        repeatability && !repeatability->passed()) {
         summary += ", and the repeatability spread beyond its limit";
     }
     return summary;
@@ -1130,11 +1129,10 @@ int Commands::verify(const VerifyOptions& options) {
     }
     std::optional<BoxIdentityText> identity;
     if (!options.reportFile.empty()) {
-        auto read = boxIdentity(run, *info, *version, options.site);
-        if (!read) {
-            return read.error();
+        identity.emplace();
+        if (auto failed = readBoxIdentity(run, *info, *version, options.site, *identity)) {
+            return *failed;
         }
-        identity = std::move(*read);
     }
     const auto startedAt = std::chrono::system_clock::now();
     startCollecting();
@@ -1203,11 +1201,11 @@ int Commands::verify(const VerifyOptions& options) {
 
     const Results& results = runner.results();
     const Verdict verdict = results.verdict(plan);
-    ExitStatus status = endStatus.value_or(verdict == Verdict::Passed ? ExitStatus::Ok
-                                                                      : ExitStatus::ScaleFailed);
-    std::string error = endStatus ? results.endReason
-                                  : (verdict == Verdict::Passed ? std::string()
-                                                                : failureSummary(plan, results));
+    ExitStatus status =
+        endStatus.value_or(verdict == Verdict::Passed ? ExitStatus::Ok : ExitStatus::ScaleFailed);
+    std::string error =
+        endStatus ? results.endReason
+                  : (verdict == Verdict::Passed ? std::string() : failureSummary(plan, results));
     // The points so far are kept, whatever ended the run.
     const auto fileFailed = [&](const std::string& message) {
         if (!endStatus) {
@@ -1225,10 +1223,9 @@ int Commands::verify(const VerifyOptions& options) {
         }
     }
     if (identity) {
-        const auto written =
-            writeVerificationPdf(options.reportFile, *identity, plan, results, startedAt);
-        if (!written) {
-            fileFailed("cannot write " + options.reportFile + ": " + written.error());
+        if (const auto why =
+                writeVerificationPdf(options.reportFile, *identity, plan, results, startedAt)) {
+            fileFailed("cannot write " + options.reportFile + ": " + *why);
         }
     }
     if (!error.empty()) {

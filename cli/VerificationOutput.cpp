@@ -111,7 +111,8 @@ std::string pointTakenText(const Instrument& instrument, const PointResult& poin
 }
 
 std::string instrumentText(const Instrument& instrument) {
-    std::string text = "class " + std::string(verification::accuracyClassName(instrument.accuracy)) +
+    std::string text = "class " +
+                       std::string(verification::accuracyClassName(instrument.accuracy)) +
                        ", Max " + gramsText(instrument.capacityGrams()) + " g, e ";
     if (instrument.ranges.size() == 1) {
         return text + gramsText(instrument.ranges.front().divisionGrams) + " g";
@@ -164,8 +165,8 @@ std::string resultsText(const Plan& plan, const Results& results) {
         text << "(no point taken)\n";
     }
     if (const auto repeatability = results.repeatability(plan)) {
-        text << "repeatability at " << gramsText(repeatability->loadGrams) << " g: "
-             << repeatability->readingsGrams.size() << " readings, spread "
+        text << "repeatability at " << gramsText(repeatability->loadGrams)
+             << " g: " << repeatability->readingsGrams.size() << " readings, spread "
              << gramsText(repeatability->spreadGrams, decimals) << " g, at most "
              << gramsText(repeatability->mpeGrams, decimals)
              << " g: " << passedWord(repeatability->passed()) << "\n";

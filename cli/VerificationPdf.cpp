@@ -15,11 +15,10 @@ bool pdfReportAvailable() {
     return true;
 }
 
-std::expected<void, std::string> writeVerificationPdf(const std::string& path,
-                                                      const BoxIdentityText& box,
-                                                      const verification::Plan& plan,
-                                                      const verification::Results& results,
-                                                      std::chrono::system_clock::time_point when) {
+std::optional<std::string> writeVerificationPdf(const std::string& path, const BoxIdentityText& box,
+                                                const verification::Plan& plan,
+                                                const verification::Results& results,
+                                                std::chrono::system_clock::time_point when) {
     std::unique_ptr<QGuiApplication> application;
     if (QGuiApplication::instance() == nullptr) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -46,9 +45,9 @@ std::expected<void, std::string> writeVerificationPdf(const std::string& path,
     const verification::VerificationTexts texts;
     const auto written = verification::writePdfReport(q(path), content, texts);
     if (!written) {
-        return std::unexpected(written.error().toStdString());
+        return written.error().toStdString();
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace kq3::cli

@@ -8,7 +8,7 @@
 #include "rules/VerificationResults.h"
 
 #include <chrono>
-#include <expected>
+#include <optional>
 #include <string>
 
 namespace kq3::cli {
@@ -28,11 +28,10 @@ struct BoxIdentityText {
 // False in a kq3-cli built without the PDF writer.
 bool pdfReportAvailable();
 
-// Writes the report of a run to `path`; an error says why it was not written.
-std::expected<void, std::string> writeVerificationPdf(const std::string& path,
-                                                      const BoxIdentityText& box,
-                                                      const verification::Plan& plan,
-                                                      const verification::Results& results,
-                                                      std::chrono::system_clock::time_point when);
+// Writes the report of a run to `path`; none when written, else why not.
+std::optional<std::string> writeVerificationPdf(const std::string& path, const BoxIdentityText& box,
+                                                const verification::Plan& plan,
+                                                const verification::Results& results,
+                                                std::chrono::system_clock::time_point when);
 
 } // namespace kq3::cli

@@ -8,11 +8,11 @@ bool pdfReportAvailable() {
     return false;
 }
 
-std::expected<void, std::string> writeVerificationPdf(const std::string&, const BoxIdentityText&,
-                                                      const verification::Plan&,
-                                                      const verification::Results&,
-                                                      std::chrono::system_clock::time_point) {
-    return std::unexpected(std::string("this kq3-cli was built without the PDF report"));
+std::optional<std::string> writeVerificationPdf(const std::string&, const BoxIdentityText&,
+                                                const verification::Plan&,
+                                                const verification::Results&,
+                                                std::chrono::system_clock::time_point) {
+    return "this kq3-cli was built without the PDF report";
 }
 
 } // namespace kq3::cli

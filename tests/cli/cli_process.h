@@ -49,7 +49,7 @@ private:
     std::filesystem::path errFile_;
     int errPipe_ = -1;
     bool errorClosed_ = false;
-    std::string errRead_;    // everything read from the pipe so far
+    std::string errRead_;      // everything read from the pipe so far
     std::size_t errTaken_ = 0; // how much of it nextErrorLine() has handed out
 };
 

@@ -67,6 +67,9 @@ public:
             } else if (plugged_ && *line == "take everything off the platform") {
                 place(0);
             }
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
             if (plugged_ && pullPlugAfter(*line)) {
                 sim_.kill();
                 plugged_ = false;
@@ -126,8 +129,9 @@ protected:
 
     // Runs `kq3-cli verify args...` with the technician at the platform;
     // `setUp` may give the technician other habits first.
-    Run verify(std::vector<std::string> args,
-               const std::function<void(Technician&)>& setUp = [](Technician&) {}) {
+    Run verify(
+        std::vector<std::string> args,
+        const std::function<void(Technician&)>& setUp = [](Technician&) {}) {
         args.insert(args.begin(), {"--port", sim_.endpoint(), "verify"});
         auto cli = startCli(args, dir_.path());
         Technician technician(sim_, *cli);
@@ -201,12 +205,12 @@ TEST_F(CliVerify, ALearntBoxPassesTheDefaultPlan) {
     EXPECT_EQ(std::count(points.begin(), points.end(), '\n'), 13) << points;
 }
 
-// The box learnt its span where it stands, but was told it was calibrated in
-// Harbin and is used here: it weighs every load heavier by the ratio of the
-// two gravities. Zero stays right.
+// The box learnt its span where it stands, but was told it was calibrated
+// here and is used in Harbin: it weighs every load lighter by the ratio of
+// the two gravities. Zero stays right.
 TEST_F(CliVerify, ABoxCalibratedForTheWrongGravityFailsWhereItsErrorExceedsTheMpe) {
     const Finished calibrated =
-        cli({"--factory", "calibrate", "--cal-city", "Harbin", "--use-city", "Xiamen"});
+        cli({"--factory", "calibrate", "--cal-city", "Xiamen", "--use-city", "Harbin"});
     ASSERT_EQ(calibrated.status, 0) << calibrated.err;
 
     const Run run = verify(
@@ -216,8 +220,9 @@ TEST_F(CliVerify, ABoxCalibratedForTheWrongGravityFailsWhereItsErrorExceedsTheMp
     EXPECT_EQ(run.json["verdict"], "failed");
     EXPECT_EQ(run.json["exit_status"], 9);
 
-    const double ratio = static_cast<double>(*wire::cityGravityMicro(5)) /
-                         static_cast<double>(*wire::cityGravityMicro(0));
+    constexpr int harbin = 5;
+    const double ratio = static_cast<double>(wire::factoryGravityMicro()) /
+                         static_cast<double>(*wire::cityGravityMicro(harbin));
     const auto found = verdicts(run.json);
     ASSERT_EQ(found.size(), 5u) << run.json.dump();
     for (const auto& [load, passed] : found) {
@@ -241,8 +246,7 @@ TEST_F(CliVerify, ABoxCalibratedForTheWrongGravityFailsWhereItsErrorExceedsTheMp
 // well inside the 7.5 g allowed at 15 kg.
 TEST_F(CliVerify, ADriftedZeroFailsAtZero) {
     ASSERT_EQ(sim_.command("shock 40").rfind("ok", 0), 0u);
-    const Run run =
-        verify({"--json", "--up-only", "--repeat-count", "0", "--points", "0,15000"});
+    const Run run = verify({"--json", "--up-only", "--repeat-count", "0", "--points", "0,15000"});
     EXPECT_EQ(run.finished.status, 9) << run.finished.err;
     const auto found = verdicts(run.json);
     ASSERT_EQ(found.size(), 2u) << run.json.dump();
@@ -258,9 +262,7 @@ TEST_F(CliVerify, AWrongWeightIsNamedAndTheStepAskedAgain) {
     bool corrected = false;
     const Run run =
         verify({"--up-only", "--repeat-count", "0", "--points", "0,15000"}, [&](Technician& t) {
-            t.loadFor = [&](double grams) {
-                return grams == 15000 && !corrected ? 7500 : grams;
-            };
+            t.loadFor = [&](double grams) { return grams == 15000 && !corrected ? 7500 : grams; };
             t.pullPlugAfter = [&](const std::string& line) {
                 corrected = corrected || line.starts_with("the box reads 7500 g");
                 return false;
@@ -307,12 +309,9 @@ TEST_F(CliVerify, APlanThatCannotRunIsRefusedBeforeTheFirstPrompt) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"--points", "0,abc"}, "--points"},
-        {{"--points", "0,40000"}, "Max 30000 g"},
-        {{"--points", "15000,0"}, ""},
-        {{"--class", "V", "--e", "5"}, "--class"},
-        {{"--class", "III"}, "--e"},
-        {{"--class", "III", "--e", "0"}, "--e"},
+        {{"--points", "0,abc"}, "--points"}, {{"--points", "0,40000"}, "Max 30000 g"},
+        {{"--points", "15000,0"}, ""},       {{"--class", "V", "--e", "5"}, "--class"},
+        {{"--class", "III"}, "--e"},         {{"--class", "III", "--e", "0"}, "--e"},
         {{"--repeat-count", "1"}, ""},
     };
     for (const auto& c : cases) {
