@@ -1142,11 +1142,15 @@ int Commands::verify(const VerifyOptions& options) {
     say(instrumentText(plan.instrument));
     say(planText(plan));
 
+    const std::vector<Step> steps = plan.steps();
     Runner runner(plan);
     runner.start();
-    std::size_t prompted = runner.stepIndex();
-    std::size_t pointsShown = 0;
-    say(promptText(*runner.currentStep()));
+    const auto ask = [&] { say(promptText(*runner.currentStep())); };
+    ask();
+    // Until the platform moves after a prompt, the last step's load is still
+    // on: not a wrong weight, only a technician who has not got to it yet.
+    std::optional<double> lastLoad;
+    bool moved = false;
     // Why a run ended before its last step: the exit status and the message.
     std::optional<ExitStatus> endStatus;
     std::optional<std::int32_t> endResultCode;
@@ -1181,21 +1185,36 @@ int Commands::verify(const VerifyOptions& options) {
                        std::to_string(reading->unitIndex) + ")");
             continue;
         }
-        const Event event = runner.feed({*grams, reading->stable(), reading->overflow()});
-        if (event == Event::WrongWeight) {
+        moved = moved || !reading->stable();
+        switch (runner.feed({*grams, reading->stable(), reading->overflow()})) {
+        case Event::Prompt:
+            lastLoad = steps[runner.stepIndex() - 1].nominalGrams;
+            moved = false;
+            ask();
+            break;
+        case Event::WrongWeight:
+            if (!moved && lastLoad &&
+                std::abs(runner.lastWrongGrams() - *lastLoad) <=
+                    Runner::acceptanceBandGrams(plan.instrument, *lastLoad)) {
+                break;
+            }
             say("the box reads " + gramsText(runner.lastWrongGrams()) +
                 " g: that is not the test load");
-        } else if (event == Event::Restarted) {
+            ask();
+            break;
+        case Event::Restarted:
             say("the load moved before the reading was taken; the step starts again");
+            break;
+        case Event::PointTaken:
+            say(pointTakenText(plan.instrument, runner.results().points.back()));
+            break;
+        case Event::None:
+        case Event::Finished:
+            break;
         }
-        for (; pointsShown < runner.results().points.size(); ++pointsShown) {
-            say(pointTakenText(plan.instrument, runner.results().points[pointsShown]));
-        }
-        // A new step, or the same step asked for again.
-        if (runner.running() && (runner.stepIndex() != prompted || event == Event::WrongWeight ||
-                                 event == Event::Restarted)) {
-            prompted = runner.stepIndex();
-            say(promptText(*runner.currentStep()));
+        // The last point completes the run; its Finished would need one more report.
+        if (!runner.currentStep()) {
+            break;
         }
     }
 

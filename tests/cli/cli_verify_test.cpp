@@ -38,6 +38,9 @@ public:
     // What goes on the platform when `grams` are asked for; the right load
     // unless a test says otherwise.
     std::function<double(double grams)> loadFor = [](double grams) { return grams; };
+    // How long the box runs on after a prompt before the load is changed: the
+    // technician fetching the weights.
+    int lingerMs = 0;
     // Sees every line as it comes; true stops the box (the test pulled the plug).
     std::function<bool(const std::string& line)> pullPlugAfter = [](const std::string&) {
         return false;
@@ -95,6 +98,9 @@ public:
 
 private:
     void place(double grams) {
+        if (lingerMs > 0) {
+            sim_.advance(lingerMs);
+        }
         std::ostringstream command;
         command << "load " << grams;
         ASSERT_EQ(sim_.command(command.str()).rfind("ok", 0), 0u);
@@ -278,6 +284,17 @@ TEST_F(CliVerify, AWrongWeightIsNamedAndTheStepAskedAgain) {
     EXPECT_NE(run.finished.out.find("verdict: passed"), std::string::npos) << run.finished.out;
     EXPECT_EQ(run.finished.out.find("7500"), std::string::npos) << run.finished.out;
     EXPECT_NE(run.finished.out.find("15000"), std::string::npos) << run.finished.out;
+}
+
+// Between a prompt and the technician's hands the last step's load stays on,
+// stable, for a while: that is no wrong weight.
+TEST_F(CliVerify, TheLastStepsLoadIsNoWrongWeightUntilThePlatformMoves) {
+    const Run run = verify({"--up-only", "--repeat-count", "0", "--points", "0,7500,15000"},
+                           [](Technician& t) { t.lingerMs = 2000; });
+    EXPECT_EQ(run.finished.status, 0) << run.finished.err;
+    EXPECT_FALSE(run.finished.err.find("not the test load") != std::string::npos)
+        << run.finished.err;
+    EXPECT_EQ(run.prompts.size(), 3u) << run.finished.err;
 }
 
 // The box goes away after the first point: the run ends with the lost-link
