@@ -1127,18 +1127,16 @@ int Commands::verify(const VerifyOptions& options) {
     if (const auto valid = validatePlan(plan); !valid) {
         return usageError("verify", valid.error() + " (" + instrumentText(plan.instrument) + ")");
     }
-    std::optional<BoxIdentityText> identity;
-    if (!options.reportFile.empty()) {
-        identity.emplace();
-        if (auto failed = readBoxIdentity(run, *info, *version, options.site, *identity)) {
-            return *failed;
-        }
+    BoxIdentityText identity;
+    if (auto failed = readBoxIdentity(run, *info, *version, options.site, identity)) {
+        return *failed;
     }
     const auto startedAt = std::chrono::system_clock::now();
     startCollecting();
     if (!__Frequency(kVerifyRate, run.pw())) {
         return run.failedCall("report rate " + std::to_string(kVerifyRate));
     }
+    say(boxText(identity));
     say(instrumentText(plan.instrument));
     say(planText(plan));
 
@@ -1241,9 +1239,9 @@ int Commands::verify(const VerifyOptions& options) {
             fileFailed("cannot write " + options.csvFile);
         }
     }
-    if (identity) {
+    if (!options.reportFile.empty()) {
         if (const auto why =
-                writeVerificationPdf(options.reportFile, *identity, plan, results, startedAt)) {
+                writeVerificationPdf(options.reportFile, identity, plan, results, startedAt)) {
             fileFailed("cannot write " + options.reportFile + ": " + *why);
         }
     }
@@ -1251,6 +1249,7 @@ int Commands::verify(const VerifyOptions& options) {
         say("kq3-cli: verify: " + error);
     }
     QJsonObject object = resultsJson(plan, results);
+    object.insert("box", boxJson(identity));
     object.insert("command", "verify");
     object.insert("ok", status == ExitStatus::Ok);
     object.insert("exit_status", code(status));
@@ -1258,7 +1257,7 @@ int Commands::verify(const VerifyOptions& options) {
         object.insert("error", q(error));
         object.insert("result_code", endResultCode ? QJsonValue(*endResultCode) : QJsonValue());
     }
-    out_.result(object, resultsText(plan, results));
+    out_.result(object, boxText(identity) + "\n" + resultsText(plan, results));
     return code(status);
 }
 

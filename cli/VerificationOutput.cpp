@@ -135,6 +135,23 @@ std::string planText(const Plan& plan) {
            gramsText(plan.repeatLoadGrams) + " g";
 }
 
+std::string boxText(const BoxIdentityText& box) {
+    std::string text = "box " + box.hardwareId + ", version " + box.version + ", " +
+                       box.sealRecord + ", gravity " + box.gravity;
+    return box.site.empty() ? text : text + ", site " + box.site;
+}
+
+QJsonObject boxJson(const BoxIdentityText& box) {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    return {{"hardware_id", q(box.hardwareId)},
+            {"version", q(box.version)},
+            {"seal_record", q(box.sealRecord)},
+            {"capacity", q(box.capacity)},
+            {"precision", q(box.precision)},
+            {"gravity", q(box.gravity)},
+            {"site", q(box.site)}};
+}
+
 std::string verdictName(Verdict verdict) {
     switch (verdict) {
     case Verdict::Passed:

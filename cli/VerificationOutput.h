@@ -3,6 +3,7 @@
 // Pure text, tested without a box.
 #pragma once
 
+#include "cli/BoxIdentity.h"
 #include "rules/VerificationPlan.h"
 #include "rules/VerificationResults.h"
 
@@ -33,6 +34,13 @@ std::string pointTakenText(const verification::Instrument& instrument,
 std::string instrumentText(const verification::Instrument& instrument);
 // "loads 0, 7500, 15000 g up and down; repeatability 3 x 7500 g".
 std::string planText(const verification::Plan& plan);
+
+// "box OPBOX-1, version 1203 of 2024-03-18, actual seal: 0 changes, ...":
+// the box under test and its site, on one line.
+std::string boxText(const BoxIdentityText& box);
+// The same as verify's "box" member: hardware_id, version, seal_record,
+// capacity, precision, gravity, site.
+QJsonObject boxJson(const BoxIdentityText& box);
 
 // "passed", "failed" or "incomplete".
 std::string verdictName(verification::Verdict verdict);

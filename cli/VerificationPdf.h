@@ -4,6 +4,7 @@
 // without that folder says so when --report is asked for, before any run.
 #pragma once
 
+#include "cli/BoxIdentity.h"
 #include "rules/VerificationPlan.h"
 #include "rules/VerificationResults.h"
 
@@ -12,18 +13,6 @@
 #include <string>
 
 namespace kq3::cli {
-
-// The box and its site, read from the box before the run (empty texts
-// print as "-").
-struct BoxIdentityText {
-    std::string hardwareId;
-    std::string version;    // version text and date
-    std::string sealRecord; // the actual seal record in words
-    std::string capacity;   // for example "30 kg"
-    std::string precision;  // the precision row's words
-    std::string gravity;    // m/s2, as the box reports it
-    std::string site;       // city, or as the technician names it
-};
 
 // False in a kq3-cli built without the PDF writer.
 bool pdfReportAvailable();

@@ -189,6 +189,15 @@ TEST_F(CliVerify, ALearntBoxPassesTheDefaultPlan) {
     ASSERT_TRUE(result.is_object()) << run.finished.out;
     EXPECT_EQ(result["command"], "verify");
     EXPECT_EQ(result["ok"], true);
+    // The box as the report names it, read before the run.
+    const auto box = state()["nonvolatile"];
+    EXPECT_EQ(result["box"]["hardware_id"], box["hardware_id"]);
+    EXPECT_NE(result["box"]["version"].get<std::string>().find(box["firmware_version"]),
+              std::string::npos);
+    EXPECT_EQ(result["box"]["seal_record"], "actual seal: 0 changes, last 2024-01-01");
+    EXPECT_EQ(result["box"]["capacity"], "30Kg"); // as the window labels it
+    EXPECT_EQ(result["box"]["gravity"], "9.789129 m/s2");
+    EXPECT_EQ(result["box"]["site"], "Xiamen (厦门)");
     EXPECT_EQ(result["verdict"], "passed");
     EXPECT_EQ(result["instrument"]["class"], "III");
     EXPECT_EQ(result["instrument"]["capacity_g"], 30000);
@@ -225,6 +234,8 @@ TEST_F(CliVerify, ABoxCalibratedForTheWrongGravityFailsWhereItsErrorExceedsTheMp
     EXPECT_EQ(run.json["ok"], false);
     EXPECT_EQ(run.json["verdict"], "failed");
     EXPECT_EQ(run.json["exit_status"], 9);
+    // The box reports the gravity of the city it was told it is used in.
+    EXPECT_EQ(run.json["box"]["site"], "Harbin (哈尔滨)");
 
     constexpr int harbin = 5;
     const double ratio = static_cast<double>(wire::factoryGravityMicro()) /
