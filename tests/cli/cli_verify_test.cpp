@@ -330,6 +330,22 @@ TEST_F(CliVerify, ALostLinkEndsTheRunAndKeepsThePointsSoFar) {
     EXPECT_EQ(std::count(points.begin(), points.end(), '\n'), 2) << points;
 }
 
+// The report a verifier signs is written after the run, a failed one too.
+TEST_F(CliVerify, TheReportIsWrittenAfterTheRun) {
+    ASSERT_EQ(sim_.command("shock 40").rfind("ok", 0), 0u);
+    const auto pdf = dir_.path() / "report.pdf";
+    const Run run =
+        verify({"--report", pdf.string(), "--up-only", "--repeat-count", "0", "--points", "0"});
+    if (run.finished.status == 2 &&
+        run.finished.err.find("built without the PDF report") != std::string::npos) {
+        EXPECT_TRUE(run.prompts.empty()) << "refused before the first prompt";
+        GTEST_SKIP() << "this kq3-cli has no PDF writer";
+    }
+    EXPECT_EQ(run.finished.status, 9) << run.finished.err;
+    const std::string written = fileText(pdf);
+    EXPECT_TRUE(written.starts_with("%PDF")) << written.substr(0, 16);
+}
+
 // Plans that cannot run are refused before anything is asked of the person
 // at the platform.
 TEST_F(CliVerify, APlanThatCannotRunIsRefusedBeforeTheFirstPrompt) {
