@@ -1149,6 +1149,7 @@ int Commands::verify(const VerifyOptions& options) {
     // on: not a wrong weight, only a technician who has not got to it yet.
     std::optional<double> lastLoad;
     bool moved = false;
+    bool overloadSaid = false;
     // Why a run ended before its last step: the exit status and the message.
     std::optional<ExitStatus> endStatus;
     std::optional<std::int32_t> endResultCode;
@@ -1184,6 +1185,11 @@ int Commands::verify(const VerifyOptions& options) {
             continue;
         }
         moved = moved || !reading->stable();
+        // An overload is never a reading: say so once, until the box weighs again.
+        if (reading->overflow() && !overloadSaid) {
+            say("the box reports an overload: it reads no weight");
+        }
+        overloadSaid = reading->overflow();
         switch (runner.feed({*grams, reading->stable(), reading->overflow()})) {
         case Event::Prompt:
             lastLoad = steps[runner.stepIndex() - 1].nominalGrams;
