@@ -5,7 +5,10 @@
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportSink.h"
+#include "cli/VerificationOutput.h"
+#include "cli/VerificationPdf.h"
 #include "protocol/city_gravity.h"
+#include "protocol/weighing_units.h"
 #include "rules/CapacityTable.h"
 #include "rules/DeviceSettings.h"
 #include "rules/FactorySession.h"
@@ -13,6 +16,7 @@
 #include "rules/GravityModel.h"
 #include "rules/NumberParsing.h"
 #include "rules/ProgramFiles.h"
+#include "rules/VerificationRunner.h"
 #include "text/Gbk.h"
 #include "text/TextTables.h"
 #include "wegrix/include/wegrix.h"
@@ -263,30 +267,50 @@ std::chrono::milliseconds watchSilenceLimit(std::int32_t rate) {
     return std::chrono::milliseconds(std::max(3000, 5000 / std::max(rate, 1)));
 }
 
+// Why the stream fell silent, with the exit status that names the cause.
+struct Silence {
+    ExitStatus status = ExitStatus::Refused;
+    std::string message;
+    std::optional<std::int32_t> resultCode; // of a failed weight request
+};
+
 // The stream fell silent: find out why, so the exit status and the message
 // name the cause (the link, the box, or its protocol).
-int silentStream(const Run& run, std::chrono::milliseconds silence) {
+Silence silenceCause(const Run& run, std::chrono::milliseconds silence) {
     const std::string quiet = "no weight report for " + std::to_string(silence.count()) + " ms";
     if (__WegrixLinkState() == WG_LINK_LOST) {
-        return run.fail(ExitStatus::Link, quiet + ": the link went away");
+        return {ExitStatus::Link, quiet + ": the link went away", std::nullopt};
     }
     if (textWeightLinesSeen() > 0) {
-        return run.fail(ExitStatus::Refused,
-                        quiet + ": the box sends text weight lines (the active protocol), and "
-                                "kq3-cli watches weight reports; 'kq3-cli protocol digital' "
-                                "makes the box send them");
+        return {ExitStatus::Refused,
+                quiet + ": the box sends text weight lines (the active protocol), and "
+                        "kq3-cli watches weight reports; 'kq3-cli protocol digital' "
+                        "makes the box send them",
+                std::nullopt};
     }
     forgetProvokedReports();
     if (!__Weight(run.pw())) {
-        return run.failedCall(quiet + ", and a weight request");
+        const std::int32_t resultCode = __WegrixLastResult();
+        const char* words = __WegrixLastReason();
+        return {exitStatusOf(resultCode),
+                quiet + ", and a weight request failed: " + describeResult(resultCode) +
+                    (words && *words ? std::string(": ") + words : std::string()),
+                resultCode};
     }
     if (__WegrixLinkState() == WG_LINK_LOST) {
-        return run.fail(ExitStatus::Link, quiet + ": the link went away");
+        return {ExitStatus::Link, quiet + ": the link went away", std::nullopt};
     }
-    return run.fail(ExitStatus::Refused,
-                    quiet + ": the box answers a weight request but streams nothing, as in the "
-                            "passive protocol (weights only when asked); 'kq3-cli protocol "
-                            "digital' makes it stream");
+    return {ExitStatus::Refused,
+            quiet + ": the box answers a weight request but streams nothing, as in the "
+                    "passive protocol (weights only when asked); 'kq3-cli protocol "
+                    "digital' makes it stream",
+            std::nullopt};
+}
+
+int silentStream(const Run& run, std::chrono::milliseconds silence) {
+    const Silence cause = silenceCause(run, silence);
+    run.out().failure(run.command(), cause.message, code(cause.status), cause.resultCode);
+    return code(cause.status);
 }
 
 } // namespace
@@ -937,6 +961,310 @@ int Commands::download(const std::string& file) {
                         "download failed: " + progress.text + "; nothing was sent to the box");
     }
     return run.failedWith("download", result, progress.text);
+}
+
+namespace {
+
+// The stream's rate during a verification run: the runner's hold counts
+// reports at this rate.
+constexpr std::int32_t kVerifyRate = 10;
+
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// The city whose table gravity the box reports, when exactly one has it.
+std::string cityOfGravity(std::int32_t gravityMicro) {
+    std::string found;
+    for (const auto& city : cityNames()) {
+        if (wire::cityGravityMicro(city.code) == gravityMicro) {
+            if (!found.empty()) {
+                return {};
+            }
+            found = city.english.toStdString() + " (" + city.name.toStdString() + ")";
+        }
+    }
+    return found;
+}
+
+// What the report says about the box, read before the run so that a run the
+// link ends still has it; an exit status when the box would not say.
+std::optional<int> readBoxIdentity(const Run& run, const BoxInfo& info, const VersionInfo& version,
+                                   const std::string& site, BoxIdentityText& box) {
+    const char* hardwareId = nullptr;
+    if (__IdentifyHard() != WG_RESULT_OK || !__WegrixLastHardwareId(&hardwareId)) {
+        return run.failedCall("hardware identification");
+    }
+    box.hardwareId = fromGbk(hardwareId).toStdString();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", version.year, version.month, version.day);
+    box.version = version.version + " of " + date;
+    WgSealRecord record{};
+    if (!__GetleadinfoEx(run.pw()) || !__WegrixLastSealRecord(&record)) {
+        return run.failedCall("seal request");
+    }
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", record.year, record.month, record.day);
+    box.sealRecord =
+        "actual seal: " + std::to_string(record.changeCount) + " changes, last " + date;
+    if (const auto grams = wire::capacityGrams(info.scaleType)) {
+        box.capacity = capacityLabel(*grams).toStdString();
+    }
+    box.precision = precisionClassName(info.precision);
+    box.gravity = fixed(info.gravityMicro / 1e6, 6) + " m/s2";
+    box.site = site.empty() ? cityOfGravity(info.gravityMicro) : site;
+    return std::nullopt;
+}
+
+// A weight report's gross in grams: the shown value in the report's unit.
+std::optional<double> grossGrams(const WeightReading& reading) {
+    const auto factor = wire::gramsPerUnit(reading.unitIndex);
+    if (!factor) {
+        return std::nullopt;
+    }
+    return reading.gross * *factor;
+}
+
+std::string failureSummary(const verification::Plan& plan, const verification::Results& results) {
+    int outside = 0;
+    for (const auto& point : results.points) {
+        outside += point.passed() ? 0 : 1;
+    }
+    std::string summary = "the scale failed verification: " + std::to_string(outside) + " of " +
+                          std::to_string(results.points.size()) + " points outside their MPE";
+    if (const auto repeatability = results.repeatability(plan);
+        repeatability && !repeatability->passed()) {
+        summary += ", and the repeatability spread beyond its limit";
+    }
+    return summary;
+}
+
+} // namespace
+
+int Commands::verify(const VerifyOptions& options) {
+    using namespace verification;
+    // Everything the command line alone can tell is checked before the box.
+    std::optional<std::vector<double>> loads;
+    if (!options.points.empty()) {
+        auto parsed = parseLoads(options.points);
+        if (!parsed) {
+            return usageError("verify", "--points: " + parsed.error());
+        }
+        loads = std::move(*parsed);
+    }
+    std::optional<AccuracyClass> accuracy;
+    if (!options.accuracyClass.empty()) {
+        const auto named = accuracyClassNamed(options.accuracyClass);
+        if (!named) {
+            return usageError("verify", "--class: " + named.error());
+        }
+        accuracy = *named;
+    }
+    if (options.divisionGrams && !(*options.divisionGrams > 0)) {
+        return usageError("verify", "--e " + gramsText(*options.divisionGrams) +
+                                        " g: a verification interval is more than 0 g");
+    }
+    if (!options.reportFile.empty() && !pdfReportAvailable()) {
+        return usageError("verify", "--report: this kq3-cli was built without the PDF report; "
+                                    "--csv writes the points");
+    }
+    Run run(common_, out_, "verify");
+    // The files are made before the run: a run whose results cannot be kept
+    // would waste the technician's time.
+    std::ofstream csv;
+    if (!options.csvFile.empty()) {
+        csv.open(options.csvFile, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!csv) {
+            return run.fail(ExitStatus::LocalFile,
+                            "cannot write " + options.csvFile + ": " + std::strerror(errno));
+        }
+    }
+    if (!options.reportFile.empty()) {
+        std::ofstream probe(options.reportFile, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!probe) {
+            return run.fail(ExitStatus::LocalFile,
+                            "cannot write " + options.reportFile + ": " + std::strerror(errno));
+        }
+    }
+    if (auto failed = run.start()) {
+        return *failed;
+    }
+    forgetProvokedReports();
+    if (!__GetOpBoxInfo(run.pw())) {
+        return run.failedCall("status request");
+    }
+    const auto info = lastInfo();
+    const auto version = lastVersion();
+    if (!info || !version) {
+        return run.fail(ExitStatus::Refused, "the box answered without its status report");
+    }
+    const auto capacity = wire::capacityGrams(info->scaleType);
+    if (!capacity) {
+        return run.fail(ExitStatus::Refused, "the box reported an unknown scale type " +
+                                                 std::to_string(info->scaleType));
+    }
+    // A class and e of the command line make a single-range instrument of the
+    // box's capacity: Max belongs to the scale, whichever loads are tested.
+    const auto instrument = accuracy ? singleRange(*accuracy, *capacity, *options.divisionGrams)
+                                     : boxInstrument(info->scaleType, info->precision);
+    if (!instrument) {
+        return accuracy ? usageError("verify", instrument.error())
+                        : run.fail(ExitStatus::Refused,
+                                   "the box's capacity and precision give no instrument: " +
+                                       instrument.error());
+    }
+    Plan plan = defaultPlan(*instrument);
+    if (loads) {
+        plan.loadsGrams = *loads;
+    }
+    plan.upAndDown = !options.upOnly;
+    if (options.repeatLoadGrams) {
+        plan.repeatLoadGrams = *options.repeatLoadGrams;
+    }
+    if (options.repeatCount) {
+        plan.repeatCount = *options.repeatCount;
+    }
+    if (const auto valid = validatePlan(plan); !valid) {
+        return usageError("verify", valid.error() + " (" + instrumentText(plan.instrument) + ")");
+    }
+    BoxIdentityText identity;
+    if (auto failed = readBoxIdentity(run, *info, *version, options.site, identity)) {
+        return *failed;
+    }
+    const auto startedAt = std::chrono::system_clock::now();
+    startCollecting();
+    if (!__Frequency(kVerifyRate, run.pw())) {
+        return run.failedCall("report rate " + std::to_string(kVerifyRate));
+    }
+    say(boxText(identity));
+    say(instrumentText(plan.instrument));
+    say(planText(plan));
+
+    const std::vector<Step> steps = plan.steps();
+    Runner runner(plan);
+    runner.start();
+    const auto ask = [&] { say(promptText(*runner.currentStep())); };
+    ask();
+    // Until the platform moves after a prompt, the last step's load is still
+    // on: not a wrong weight, only a technician who has not got to it yet.
+    std::optional<double> lastLoad;
+    bool moved = false;
+    bool overloadSaid = false;
+    // Why a run ended before its last step: the exit status and the message.
+    std::optional<ExitStatus> endStatus;
+    std::optional<std::int32_t> endResultCode;
+    const auto endRun = [&](ExitStatus status, const std::string& reason) {
+        runner.end(reason);
+        endStatus = status;
+    };
+    const auto silence = watchSilenceLimit(kVerifyRate);
+    auto lastReport = std::chrono::steady_clock::now();
+    while (runner.running()) {
+        if (interrupted()) {
+            endRun(ExitStatus::Interrupted, "interrupted");
+            break;
+        }
+        // Short waits, so Ctrl+C and a lost link are seen at once.
+        const auto reading = nextStreamedWeight(std::chrono::milliseconds(100));
+        if (!reading) {
+            if (__WegrixLinkState() == WG_LINK_LOST) {
+                endRun(ExitStatus::Link, "the link went away");
+            } else if (std::chrono::steady_clock::now() - lastReport >= silence) {
+                const Silence cause = silenceCause(run, silence);
+                endResultCode = cause.resultCode;
+                endRun(cause.status, cause.message);
+            }
+            continue;
+        }
+        lastReport = std::chrono::steady_clock::now();
+        const auto grams = grossGrams(*reading);
+        if (!grams) {
+            endRun(ExitStatus::Refused,
+                   "the box weighs in a unit kq3-cli does not know (weighing unit " +
+                       std::to_string(reading->unitIndex) + ")");
+            continue;
+        }
+        moved = moved || !reading->stable();
+        // An overload is never a reading: say so once, until the box weighs again.
+        if (reading->overflow() && !overloadSaid) {
+            say("the box reports an overload: it reads no weight");
+        }
+        overloadSaid = reading->overflow();
+        switch (runner.feed({*grams, reading->stable(), reading->overflow()})) {
+        case Event::Prompt:
+            lastLoad = steps[runner.stepIndex() - 1].nominalGrams;
+            moved = false;
+            ask();
+            break;
+        case Event::WrongWeight:
+            if (!moved && lastLoad &&
+                std::abs(runner.lastWrongGrams() - *lastLoad) <=
+                    Runner::acceptanceBandGrams(plan.instrument, *lastLoad)) {
+                break;
+            }
+            say("the box reads " + gramsText(runner.lastWrongGrams()) +
+                " g: that is not the test load");
+            ask();
+            break;
+        case Event::Restarted:
+            say("the load moved before the reading was taken; the step starts again");
+            break;
+        case Event::PointTaken:
+            say(pointTakenText(plan.instrument, runner.results().points.back()));
+            break;
+        case Event::None:
+        case Event::Finished:
+            break;
+        }
+        // The last point completes the run; its Finished would need one more report.
+        if (!runner.currentStep()) {
+            break;
+        }
+    }
+
+    const Results& results = runner.results();
+    const Verdict verdict = results.verdict(plan);
+    ExitStatus status =
+        endStatus.value_or(verdict == Verdict::Passed ? ExitStatus::Ok : ExitStatus::ScaleFailed);
+    std::string error =
+        endStatus ? results.endReason
+                  : (verdict == Verdict::Passed ? std::string() : failureSummary(plan, results));
+    // The points so far are kept, whatever ended the run.
+    const auto fileFailed = [&](const std::string& message) {
+        if (!endStatus) {
+            status = ExitStatus::LocalFile;
+            error = message;
+        } else {
+            say("kq3-cli: verify: " + message);
+        }
+    };
+    if (csv.is_open()) {
+        csv << pointsCsv(results);
+        csv.close();
+        if (!csv) {
+            fileFailed("cannot write " + options.csvFile);
+        }
+    }
+    if (!options.reportFile.empty()) {
+        if (const auto why =
+                writeVerificationPdf(options.reportFile, identity, plan, results, startedAt)) {
+            fileFailed("cannot write " + options.reportFile + ": " + *why);
+        }
+    }
+    if (!error.empty()) {
+        say("kq3-cli: verify: " + error);
+    }
+    QJsonObject object = resultsJson(plan, results);
+    object.insert("box", boxJson(identity));
+    object.insert("command", "verify");
+    object.insert("ok", status == ExitStatus::Ok);
+    object.insert("exit_status", code(status));
+    if (status != ExitStatus::Ok) {
+        object.insert("error", q(error));
+        object.insert("result_code", endResultCode ? QJsonValue(*endResultCode) : QJsonValue());
+    }
+    out_.result(object, boxText(identity) + "\n" + resultsText(plan, results));
+    return code(status);
 }
 
 } // namespace kq3::cli

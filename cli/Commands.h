@@ -41,6 +41,20 @@ struct CalibrateOptions {
     bool sameCity = false;
 };
 
+// A verification run: the plan as given on the command line. Without
+// --points, --class and --e the box's own instrument and its default plan.
+struct VerifyOptions {
+    std::string points; // "0,7500,15000" grams; empty: the default plan's loads
+    bool upOnly = false;
+    std::optional<double> repeatLoadGrams;
+    std::optional<int> repeatCount;
+    std::string accuracyClass; // with divisionGrams: a single-range instrument
+    std::optional<double> divisionGrams;
+    std::string site;       // the report's site; empty: the city of the box's gravity
+    std::string reportFile; // PDF
+    std::string csvFile;
+};
+
 class Commands {
 public:
     explicit Commands(CommonOptions common) : common_(std::move(common)), out_(common_.json) {}
@@ -65,6 +79,8 @@ public:
     int calibrate(const CalibrateOptions& given);
     int correctGravity(std::int32_t referenceGrams);
     int download(const std::string& file);
+    // Guides a verification run with test weights; prompts on stderr.
+    int verify(const VerifyOptions& options);
 
     // Reports a usage error found after parsing (a value no table holds).
     int usageError(const std::string& command, const std::string& message);

@@ -16,6 +16,7 @@ enum class ExitStatus : int {
     WrongPassword = 6, // the box refused the password (or a value out of range)
     BadFile = 7,       // the box rejected the firmware image's checksum
     LocalFile = 8,     // a file named on the command line cannot be read, written or used
+    ScaleFailed = 9,   // verify: the run was complete and the scale is outside its limits
     Interrupted = 130, // Ctrl+C (or SIGTERM): the command stopped, its clean-up ran
 };
 

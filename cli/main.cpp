@@ -154,6 +154,31 @@ int main(int argc, char** argv) {
     auto* download = app.add_subcommand("download", "download a programme (*.hex or *.bin)");
     download->add_option("FILE", firmwareFile, "firmware file")->required();
 
+    kq3::cli::VerifyOptions verifyOptions;
+    auto* verify = app.add_subcommand(
+        "verify", "verification run with test weights: prompts on stderr, results and verdict "
+                  "on stdout; exit status 9 when the scale fails");
+    verify->add_option("--points", verifyOptions.points,
+                       "test loads in grams, ascending, for example 0,7500,15000,22500,30000 "
+                       "(default: 0, 1/4, 1/2, 3/4 and all of Max)");
+    verify->add_flag("--up-only", verifyOptions.upOnly, "only up, not back down");
+    verify->add_option("--repeat-load", verifyOptions.repeatLoadGrams,
+                       "load of the repeatability loadings, grams (default: half of Max)");
+    verify->add_option("--repeat-count", verifyOptions.repeatCount,
+                       "repeatability loadings, 2..10, or 0 for none (default: 3)");
+    auto* accuracyClass =
+        verify->add_option("--class", verifyOptions.accuracyClass,
+                           "accuracy class I, II, III or IIII of a single-range instrument of the "
+                           "box's capacity (default: the box's own ranges and class)");
+    auto* division = verify->add_option("--e", verifyOptions.divisionGrams,
+                                        "verification interval e of that instrument, grams");
+    accuracyClass->needs(division);
+    division->needs(accuracyClass);
+    verify->add_option("--site", verifyOptions.site,
+                       "the site as the report names it (default: the city of the box's gravity)");
+    verify->add_option("--report", verifyOptions.reportFile, "also write the report as a PDF file");
+    verify->add_option("--csv", verifyOptions.csvFile, "also write the points to a CSV file");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -221,6 +246,9 @@ int main(int argc, char** argv) {
     }
     if (*download) {
         return commands.download(firmwareFile);
+    }
+    if (*verify) {
+        return commands.verify(verifyOptions);
     }
     return kq3::cli::code(ExitStatus::Usage);
 }

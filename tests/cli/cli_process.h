@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -18,23 +20,42 @@ struct Finished {
 
 class ChildProcess {
 public:
+    // Where the child's error text goes: a file read at the end, or a pipe
+    // the test reads line by line while the child runs (its prompts).
+    enum class ErrorText { ToFile, ToPipe };
+
     // Starts `program` with `args`, the test's environment plus `extraEnv`,
-    // stdin from /dev/null and stdout, stderr to files in `folder`.
+    // stdin from /dev/null, stdout to a file in `folder` and stderr as asked.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::filesystem::path& folder,
-                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {},
+                 ErrorText errorText = ErrorText::ToFile);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // With ErrorText::ToPipe: the next line the child writes on stderr
+    // (without its newline), waiting up to `waitMs`; nullopt when none came in
+    // that time or the child closed stderr (errorClosed() tells which).
+    std::optional<std::string> nextErrorLine(int waitMs);
+    bool errorClosed() const { return errorClosed_; }
+    // Waits for the end; `err` holds all of stderr, lines read before included.
     Finished wait();
 
 private:
     pid_t pid_ = -1;
     std::filesystem::path outFile_;
     std::filesystem::path errFile_;
+    int errPipe_ = -1;
+    bool errorClosed_ = false;
+    std::string errRead_;      // everything read from the pipe so far
+    std::size_t errTaken_ = 0; // how much of it nextErrorLine() has handed out
 };
+
+// kq3-cli with `args` running, its stderr on a pipe for the test to read.
+std::unique_ptr<ChildProcess> startCli(const std::vector<std::string>& args,
+                                       const std::filesystem::path& folder);
 
 // Runs kq3-cli with `args` to its end.
 Finished runCli(const std::vector<std::string>& args, const std::filesystem::path& folder);
