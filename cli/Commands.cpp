@@ -1140,15 +1140,10 @@ int Commands::verify(const VerifyOptions& options) {
     say(instrumentText(plan.instrument));
     say(planText(plan));
 
-    const std::vector<Step> steps = plan.steps();
     Runner runner(plan);
     runner.start();
     const auto ask = [&] { say(promptText(*runner.currentStep())); };
     ask();
-    // Until the platform moves after a prompt, the last step's load is still
-    // on: not a wrong weight, only a technician who has not got to it yet.
-    std::optional<double> lastLoad;
-    bool moved = false;
     bool overloadSaid = false;
     // Why a run ended before its last step: the exit status and the message.
     std::optional<ExitStatus> endStatus;
@@ -1184,7 +1179,6 @@ int Commands::verify(const VerifyOptions& options) {
                        std::to_string(reading->unitIndex) + ")");
             continue;
         }
-        moved = moved || !reading->stable();
         // An overload is never a reading: say so once, until the box weighs again.
         if (reading->overflow() && !overloadSaid) {
             say("the box reports an overload: it reads no weight");
@@ -1192,16 +1186,9 @@ int Commands::verify(const VerifyOptions& options) {
         overloadSaid = reading->overflow();
         switch (runner.feed({*grams, reading->stable(), reading->overflow()})) {
         case Event::Prompt:
-            lastLoad = steps[runner.stepIndex() - 1].nominalGrams;
-            moved = false;
             ask();
             break;
         case Event::WrongWeight:
-            if (!moved && lastLoad &&
-                std::abs(runner.lastWrongGrams() - *lastLoad) <=
-                    Runner::acceptanceBandGrams(plan.instrument, *lastLoad)) {
-                break;
-            }
             say("the box reads " + gramsText(runner.lastWrongGrams()) +
                 " g: that is not the test load");
             ask();

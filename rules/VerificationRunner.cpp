@@ -55,6 +55,18 @@ Event Runner::feed(const Reading& reading) {
         return event;
     }
 
+    // An emptied platform asked for right after the zero point is there already.
+    if (previousStep_ && previousStep_->nominalGrams == steps_[stepIndex_].nominalGrams)
+        previousStep_.reset();
+    if (previousStep_) {
+        const bool left = !reading.stable || reading.overflow ||
+                          std::fabs(reading.grossGrams - previousGrams_) >
+                              acceptanceBandGrams(plan_.instrument, previousStep_->nominalGrams);
+        if (!left)
+            return Event::None;
+        previousStep_.reset();
+    }
+
     const Step step = steps_[stepIndex_];
     const double e = plan_.instrument.divisionFor(step.nominalGrams);
     const double halfE = 0.5 * e * (1 + kSlack);
@@ -89,6 +101,8 @@ Event Runner::feed(const Reading& reading) {
 Event Runner::takeReading(const Step& step, double readingGrams) {
     hold_.clear();
     wrongReported_ = false;
+    previousStep_ = step;
+    previousGrams_ = readingGrams;
     ++stepIndex_;
     const bool last = stepIndex_ >= steps_.size();
     if (step.kind == StepKind::Unload) {

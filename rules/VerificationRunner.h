@@ -2,7 +2,9 @@
 // load at a time and takes the reading when the box reports a stable weight
 // near the nominal load and keeps it for a short hold; a stable weight far
 // from the nominal is a wrong test weight (it asks again); a reading that
-// moves or turns unstable during the hold restarts the step. An emptied
+// moves or turns unstable during the hold restarts the step. After a prompt
+// the last step's load, still on the platform, counts for nothing until the
+// platform moves. An emptied
 // platform is taken the same way at zero, and records no point. The runner
 // has no clock and no I/O: the window and kq3-cli feed it reports and show
 // what it says.
@@ -83,6 +85,10 @@ private:
     double lastWrongGrams_ = 0;
     std::vector<double> hold_; // the readings of the hold so far
     Event pending_ = Event::None;
+    // The last step's load stays on the platform after its prompt until the
+    // technician changes it: it is neither a wrong weight nor the new reading.
+    std::optional<Step> previousStep_;
+    double previousGrams_ = 0;
     bool started_ = false;
     bool ended_ = false;
     bool finished_ = false;

@@ -144,6 +144,50 @@ TEST(VerificationRunner, WrongWeightIsSaidOnceThenTheRightOneIsTaken) {
     EXPECT_EQ(runner.results().points.size(), 2u);
 }
 
+TEST(VerificationRunner, TheLastLoadLeftOnAfterThePromptCountsForNothing) {
+    Runner runner(upAndDown());
+    runner.start();
+    takePoint(runner, 0);
+    ASSERT_EQ(takePoint(runner, 15000), kNext);
+    ASSERT_EQ(runner.currentStep()->nominalGrams, 30000);
+    // 15 kg still on, flickering by an interval: no wrong weight, no reading.
+    EXPECT_EQ(feed(runner, {stable(15000), stable(15005), stable(15000), stable(15000),
+                            stable(15000), stable(15000)}),
+              std::vector<Event>{});
+    // Once the platform moved, the same load is a wrong weight.
+    EXPECT_EQ(feed(runner, {moving(16000), stable(15000)}), std::vector<Event>{Event::WrongWeight});
+
+    // A load close to the last one (inside its band) is never the last one
+    // taken again: the reading waits for the platform to move.
+    Plan close;
+    close.instrument = scale30kg();
+    close.loadsGrams = {0, 50};
+    close.upAndDown = false;
+    Runner closeRunner(close);
+    closeRunner.start();
+    takePoint(closeRunner, 0);
+    EXPECT_EQ(feed(closeRunner, held(0, 2 * Runner::kHoldReports)), std::vector<Event>{});
+    EXPECT_TRUE(closeRunner.results().points.size() == 1);
+    EXPECT_EQ(feed(closeRunner, {moving(30)}), std::vector<Event>{});
+    EXPECT_EQ(takePoint(closeRunner, 50), kLast);
+    EXPECT_DOUBLE_EQ(closeRunner.results().points.back().readingGrams, 50);
+
+    // The same load asked again (an emptied platform after the zero point)
+    // needs no move.
+    Plan zeroLast;
+    zeroLast.instrument = scale30kg();
+    zeroLast.loadsGrams = {0, 15000};
+    zeroLast.repeatLoadGrams = 15000;
+    zeroLast.repeatCount = 2;
+    Runner zeroLastRunner(zeroLast);
+    zeroLastRunner.start();
+    for (double g : {0.0, 15000.0})
+        takePoint(zeroLastRunner, g);
+    EXPECT_EQ(takePoint(zeroLastRunner, 0), kNext);
+    ASSERT_EQ(zeroLastRunner.currentStep()->kind, StepKind::Unload);
+    EXPECT_EQ(feed(zeroLastRunner, held(0)), std::vector<Event>{Event::Prompt});
+}
+
 TEST(VerificationRunner, AcceptanceBandIsTenPercentOrTwentyIntervals) {
     const Instrument i = scale30kg();
     EXPECT_DOUBLE_EQ(Runner::acceptanceBandGrams(i, 15000), 1500);
@@ -252,8 +296,8 @@ TEST(VerificationRunner, RepeatabilityLoadingsFollowAnEmptiedPlatform) {
     takePoint(runner, 30000);
 
     ASSERT_EQ(runner.currentStep()->kind, StepKind::Unload);
-    // Still loaded: the platform is not empty.
-    EXPECT_EQ(feed(runner, held(30000)), std::vector<Event>{Event::WrongWeight});
+    // Still loaded with the last load: waiting, not a wrong weight.
+    EXPECT_EQ(feed(runner, held(30000)), std::vector<Event>{});
     // Emptied: the next loading is asked for at once, with no point.
     EXPECT_EQ(feed(runner, {moving(100)}), std::vector<Event>{});
     EXPECT_EQ(feed(runner, held(5)), std::vector<Event>{Event::Prompt});
