@@ -59,6 +59,10 @@ inline constexpr double kMaxAmbientC = 85;
 inline constexpr double kMaxNoiseCounts = double(kAdMax) - double(kAdMin);
 inline constexpr double kMaxThermalSeconds = 86400;
 
+// Share of the instrument's maximum permissible error that its load cell may
+// take.
+inline constexpr double kLoadCellErrorShare = 0.7;
+
 class LoadCell {
 public:
     LoadCell(LoadCellRating rating, std::uint32_t seed);

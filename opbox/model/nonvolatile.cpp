@@ -1,10 +1,10 @@
 #include "opbox/model/nonvolatile.h"
 
 #include "opbox/model/load_cell.h"
-#include "opbox/model/scale_tables.h"
-#include "opbox/model/weighing_units.h"
 #include "protocol/city_gravity.h"
 #include "protocol/commands.h"
+#include "protocol/scale_tables.h"
+#include "protocol/weighing_units.h"
 
 namespace opbox {
 
@@ -24,11 +24,11 @@ std::optional<std::string> validate(const NonVolatile& nv) {
     };
     if (nv.password.empty() || nv.password.size() > wire::kMaxPassword)
         return "password must have 1 to 32 characters";
-    if (!capacityGrams(nv.capacityRow))
+    if (!wire::capacityGrams(nv.capacityRow))
         return "capacity row outside 0..20";
-    if (!precisionClass(nv.precisionRow))
+    if (!wire::precisionClass(nv.precisionRow))
         return "precision row outside 0..9";
-    if (!weighingUnitOfMainUnit(nv.mainUnit))
+    if (!wire::weighingUnitOfMainUnit(nv.mainUnit))
         return "main unit outside 0..7";
     if (nv.windLevel < 0 || nv.windLevel > 3)
         return "wind level outside 0..3";

@@ -1,7 +1,7 @@
 #include "opbox/model/opbox_model.h"
 
-#include "opbox/model/weighing_units.h"
 #include "protocol/city_gravity.h"
+#include "protocol/weighing_units.h"
 #include "wegrix/include/wegrix.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ constexpr double kMinSpan = 1.0;
 OpBoxModel::OpBoxModel(NonVolatile nv, std::uint32_t seed, LoadCellRating rating)
     : nv_(std::move(nv)), cell_(rating, seed), filter_(kFilterLengthByWindLevel[1]),
       stability_(kStableSamples),
-      plan_(*capacityGrams(nv_.capacityRow), *precisionClass(nv_.precisionRow)) {
+      plan_(*wire::capacityGrams(nv_.capacityRow), *wire::precisionClass(nv_.precisionRow)) {
     temperatures_.setPoints(nv_.temperaturePoints);
     applyScale();
     applyWindLevel();
@@ -216,7 +216,7 @@ Reading OpBoxModel::reading() const {
     const double grossG = grossGrams();
     const double e = plan_.divisionFor(grossG);
     const double e1 = plan_.firstDivision();
-    const int unitRow = *weighingUnitOfMainUnit(nv_.mainUnit);
+    const int unitRow = *wire::weighingUnitOfMainUnit(nv_.mainUnit);
 
     // Tare is kept at internal resolution; each shown value is rounded once,
     // to the interval of the range it falls in.
@@ -224,11 +224,11 @@ Reading OpBoxModel::reading() const {
     const double netG = grossG - tareG;
     const double eNet = tareGrams_ ? plan_.divisionFor(netG) : e;
     const double eFinest = std::min(e, eNet);
-    const int decimals = decimalsFor(eFinest, unitRow);
+    const int decimals = wire::decimalsFor(eFinest, unitRow);
 
-    r.gross = roundedInUnit(grossG, e, unitRow);
-    r.tare = roundedInUnit(tareG, e1, unitRow);
-    r.net = roundedInUnit(netG, eNet, unitRow);
+    r.gross = wire::roundedInUnit(grossG, e, unitRow);
+    r.tare = wire::roundedInUnit(tareG, e1, unitRow);
+    r.net = wire::roundedInUnit(netG, eNet, unitRow);
     r.decimals = static_cast<std::uint8_t>(decimals);
     r.unit = static_cast<std::uint8_t>(unitRow);
     r.rawAd = lastRaw_;
@@ -260,13 +260,13 @@ Reading OpBoxModel::reading() const {
         s |= WG_STATUS_OVERFLOW;
     if (!powerOnZeroDone_)
         s |= WG_STATUS_NO_POWER_ON_ZERO;
-    if (grossG < minimumDivisions(plan_.accuracy(), e1) * e1)
+    if (grossG < wire::minimumDivisions(plan_.accuracy(), e1) * e1)
         s |= WG_STATUS_BELOW_MINIMUM;
     if (softUnlock_)
         s |= WG_STATUS_SOFT_UNLOCKED;
     if (hardUnlock_)
         s |= WG_STATUS_HARD_UNLOCKED;
-    if (lastDigitAlwaysZero(eFinest, unitRow))
+    if (wire::lastDigitAlwaysZero(eFinest, unitRow))
         s |= WG_STATUS_LAST_DIGIT_ZERO;
     r.status = s;
     return r;
@@ -275,12 +275,14 @@ Reading OpBoxModel::reading() const {
 // ---------------------------------------------------------------- helpers
 
 void OpBoxModel::applyScale() {
-    plan_ = RangePlan(*capacityGrams(nv_.capacityRow), *precisionClass(nv_.precisionRow));
+    plan_ = wire::RangePlan(*wire::capacityGrams(nv_.capacityRow),
+                            *wire::precisionClass(nv_.precisionRow));
     // The fitted cell is of the class the instrument needs: its error at the
     // rated load is its share of the instrument's maximum permissible error,
     // counted in first-range divisions.
     const double e1 = plan_.firstDivision();
-    const double mpe = maximumPermissibleErrorDivisions(plan_.accuracy(), plan_.capacity() / e1);
+    const double mpe =
+        wire::maximumPermissibleErrorDivisions(plan_.accuracy(), plan_.capacity() / e1);
     cell_.fitFor(plan_.capacity(), kLoadCellErrorShare * mpe * e1 / plan_.capacity());
 }
 
@@ -386,7 +388,7 @@ Status OpBoxModel::presetTare(std::int32_t divisions) {
 }
 
 Status OpBoxModel::setUnit(std::int32_t mainUnit) {
-    if (!weighingUnitOfMainUnit(mainUnit))
+    if (!wire::weighingUnitOfMainUnit(mainUnit))
         return Status::IllegalData;
     if (nv_.mainUnit != mainUnit) {
         nv_.mainUnit = mainUnit;
@@ -589,7 +591,7 @@ Status OpBoxModel::setWindLevel(std::int32_t level) {
 Status OpBoxModel::setCapacity(std::int32_t row) {
     if (auto s = require(true, true); s != Status::Ok)
         return s;
-    if (!capacityGrams(row))
+    if (!wire::capacityGrams(row))
         return Status::IllegalData;
     nv_.capacityRow = row;
     applyScale();
@@ -601,7 +603,7 @@ Status OpBoxModel::setCapacity(std::int32_t row) {
 Status OpBoxModel::setPrecision(std::int32_t row) {
     if (auto s = require(true, true); s != Status::Ok)
         return s;
-    if (!precisionClass(row))
+    if (!wire::precisionClass(row))
         return Status::IllegalData;
     nv_.precisionRow = row;
     applyScale();

@@ -9,8 +9,8 @@
 #include "opbox/model/digital_filter.h"
 #include "opbox/model/load_cell.h"
 #include "opbox/model/nonvolatile.h"
-#include "opbox/model/scale_tables.h"
 #include "protocol/commands.h"
+#include "protocol/scale_tables.h"
 
 #include <array>
 #include <cstdint>
@@ -176,7 +176,7 @@ public:
     bool powerOnZeroDone() const { return powerOnZeroDone_; }
     bool stable() const;
     std::int32_t temperatureSensorC() const;
-    const RangePlan& rangePlan() const { return plan_; }
+    const wire::RangePlan& rangePlan() const { return plan_; }
     double capacityGramsNow() const { return plan_.capacity(); }
     std::int32_t calibrationGravity() const { return nv_.calibrationGravityMicro; }
     std::int32_t usageGravity() const { return nv_.usageGravityMicro; }
@@ -223,7 +223,7 @@ private:
     LoadCell cell_;
     MovingAverage filter_;
     StabilityDetector stability_;
-    RangePlan plan_;
+    wire::RangePlan plan_;
     Bootloader bootloader_;
     CivilDate today_;
 

@@ -706,7 +706,7 @@ namespace {
 // The instrument's maximum permissible error for a load, in grams.
 double mpeGrams(const OpBoxModel& b, double grams) {
     const double e = b.rangePlan().divisionFor(grams);
-    return maximumPermissibleErrorDivisions(b.rangePlan().accuracy(), grams / e) * e;
+    return wire::maximumPermissibleErrorDivisions(b.rangePlan().accuracy(), grams / e) * e;
 }
 
 // The fitted cell's allowance at the rated load, in grams.

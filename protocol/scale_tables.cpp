@@ -1,9 +1,9 @@
-#include "opbox/model/scale_tables.h"
+#include "protocol/scale_tables.h"
 
 #include <array>
 #include <cmath>
 
-namespace opbox {
+namespace wire {
 
 namespace {
 
@@ -77,4 +77,4 @@ double RangePlan::divisionFor(double grossGrams) const {
     return ranges_.back().divisionGrams;
 }
 
-} // namespace opbox
+} // namespace wire

@@ -1,11 +1,11 @@
-#include "opbox/model/scale_tables.h"
-#include "opbox/model/weighing_units.h"
+#include "protocol/scale_tables.h"
+#include "protocol/weighing_units.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace opbox;
+using namespace wire;
 
 TEST(WeighingUnits, TrueFactorsInGrams) {
     const std::vector<std::pair<int, double>> cases = {

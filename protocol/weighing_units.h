@@ -1,10 +1,11 @@
 // The 16 weighing units with their true factors, the 8 main units that can be
-// chosen, and how a division e shows in a unit.
+// chosen, and how a division e shows in a unit. One table for the box and the
+// tool.
 #pragma once
 
 #include <optional>
 
-namespace opbox {
+namespace wire {
 
 inline constexpr int kWeighingUnitCount = 16;
 inline constexpr int kMainUnitCount = 8;
@@ -38,4 +39,4 @@ double roundedInUnit(double grams, double divisionGrams, int unitRow);
 // decimals, is a whole multiple of 10 (e = 10 g shown in grams).
 bool lastDigitAlwaysZero(double divisionGrams, int unitRow);
 
-} // namespace opbox
+} // namespace wire

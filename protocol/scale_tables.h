@@ -1,8 +1,9 @@
-// The box's fixed tables: the 21 capacities, the 10 precision classes and the
-// weighing ranges (division e per range) they give together.
+// The box's fixed tables: the 10 precision classes and the weighing ranges
+// (division e per range) they give with a capacity of protocol/capacities.h.
+// One table for the box and the tool.
 #pragma once
 
-#include "opbox/model/accuracy_class.h"
+#include "protocol/accuracy_class.h"
 #include "protocol/capacities.h"
 
 #include <cstdint>
@@ -10,11 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace opbox {
+namespace wire {
 
-// The capacities are the protocol's table (what a capacity row means on the wire).
-using wire::capacityGrams;
-using wire::kCapacityCount;
 inline constexpr int kPrecisionClassCount = 10;
 
 struct PrecisionClass {
@@ -61,4 +59,4 @@ private:
     std::vector<WeighingRange> ranges_;
 };
 
-} // namespace opbox
+} // namespace wire

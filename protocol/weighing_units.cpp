@@ -1,12 +1,12 @@
-#include "opbox/model/weighing_units.h"
+#include "protocol/weighing_units.h"
 
-#include "opbox/model/scale_tables.h"
+#include "protocol/scale_tables.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace opbox {
+namespace wire {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool lastDigitAlwaysZero(double divisionGrams, int unitRow) {
     return std::fabs(steps - whole) < 1e-6 * whole && std::fmod(whole, 10.0) == 0.0;
 }
 
-} // namespace opbox
+} // namespace wire
