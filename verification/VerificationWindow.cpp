@@ -2,7 +2,7 @@
 
 #include "verification/ErrorPlotView.h"
 #include "verification/LoadText.h"
-#include "verification/ReportUnits.h"
+#include "protocol/weighing_units.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QCheckBox>
@@ -364,7 +364,7 @@ bool VerificationWindow::start() {
 }
 
 void VerificationWindow::addReport(const WeightReport& report) {
-    const auto perUnit = gramsPerReportUnit(report.unitIndex);
+    const auto perUnit = wire::gramsPerUnit(report.unitIndex);
     // Kind 0 carries the net weight alone, with no tare: that is the gross.
     const double shown = report.kind == 0 ? report.net : report.gross;
     const bool weighs = (report.carriesNet() || report.overflow()) && perUnit;
