@@ -5,17 +5,23 @@
 // weighing instruments (classes I, II, III and IIII).
 #pragma once
 
-#include <expected>
+#include "protocol/accuracy_class.h"
+#include "protocol/expected.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kq3::verification {
 
-enum class AccuracyClass { I, II, III, IIII };
+// A value, or the reason (a text for the person at the platform) there is none.
+template <class T> using Result = wire::Expected<T, std::string>;
+
+// The protocol's classes: I, II, III and IIII with their error bands.
+using AccuracyClass = wire::AccuracyClass;
 
 // "I", "II", "III", "IIII" (any case); none for anything else.
-std::expected<AccuracyClass, std::string> accuracyClassNamed(std::string_view name);
+Result<AccuracyClass> accuracyClassNamed(std::string_view name);
 std::string_view accuracyClassName(AccuracyClass accuracy);
 
 // One partial range of a multi-interval instrument, or the only range.
@@ -28,17 +34,16 @@ struct Instrument {
     AccuracyClass accuracy = AccuracyClass::III;
     std::vector<PartialRange> ranges; // lowest first; the last ends at Max
 
-    double capacityGrams() const { return ranges.back().limitGrams; }
+    double capacityGrams() const { return ranges.empty() ? 0 : ranges.back().limitGrams; }
     // e of the partial range that holds |load| (the top range's above Max).
     double divisionFor(double loadGrams) const;
 };
 
 // A single-range instrument of class `accuracy`, capacity Max and interval e.
-std::expected<Instrument, std::string> singleRange(AccuracyClass accuracy, double capacityGrams,
-                                                   double divisionGrams);
+Result<Instrument> singleRange(AccuracyClass accuracy, double capacityGrams, double divisionGrams);
 // The instrument a box describes: its capacity row 0..20 and precision row
 // 0..9 give the partial ranges, their division count the class.
-std::expected<Instrument, std::string> boxInstrument(int capacityRow, int precisionRow);
+Result<Instrument> boxInstrument(int capacityRow, int precisionRow);
 
 // Maximum permissible error at initial verification, in grams (positive), for
 // a load: 0.5 e, 1 e or 1.5 e by the load in e of its partial range
@@ -56,7 +61,7 @@ enum class StepKind {
 struct Step {
     StepKind kind = StepKind::Up;
     double nominalGrams = 0;
-    int repetition = 0; // 1.. for repeatability loadings, else 0
+    int repetition = 0; // 1.. for repeatability loadings, else 0 (also on Unload)
 };
 
 struct Plan {
@@ -72,12 +77,15 @@ struct Plan {
     std::vector<Step> steps() const;
 };
 
-// Checks a plan before a run: loads ascending, none negative, none above Max,
-// the repeatability load within 0..Max and a count of 0 or 2..10.
-std::expected<void, std::string> validatePlan(const Plan& plan);
+// Checks a plan before a run: partial ranges going up, at least one load,
+// loads strictly ascending, none negative, none above Max, a repeatability
+// count of 0 or 2..10 and (with a count) its load within 0..Max. The reason
+// names the first fault.
+Result<void> validatePlan(const Plan& plan);
 
-// "0,7500,15000" (grams, blanks allowed around commas) into loads.
-std::expected<std::vector<double>, std::string> parseLoads(std::string_view text);
+// "0,7500,15000" (grams, blanks allowed around commas) into loads; the reason
+// names the first item that is not a number. The order is validatePlan's.
+Result<std::vector<double>> parseLoads(std::string_view text);
 
 // A default plan for an instrument: 0, 25 %, 50 %, 75 % and 100 % of Max (each
 // rounded to a whole e of its range), up and down, three loadings at 50 %.

@@ -11,11 +11,11 @@
 namespace kq3::verification {
 
 struct PointResult {
-    Step step;                // the step it was taken at (Up, Down or Repeatable)
-    double readingGrams = 0;  // the box's shown gross
-    double errorGrams = 0;    // reading - nominal
-    double mpeGrams = 0;      // maximum permissible error at the nominal (positive)
-    bool passed() const;      // |error| <= MPE
+    Step step;               // the step it was taken at (Up, Down or Repeatable)
+    double readingGrams = 0; // the box's shown gross
+    double errorGrams = 0;   // reading - nominal
+    double mpeGrams = 0;     // maximum permissible error at the nominal (positive)
+    bool passed() const;     // |error| <= MPE
 };
 
 struct Repeatability {
