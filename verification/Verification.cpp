@@ -8,6 +8,7 @@
 #include "text/Gbk.h"
 #include "text/LanguageLoader.h"
 #include "ui_Unit1.h"
+#include "verification/BoxKnowledge.h"
 #include "verification/VerificationWindow.h"
 #include "wegrix/include/wegrix.h"
 

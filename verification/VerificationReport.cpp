@@ -116,7 +116,13 @@ public:
     // Label and value pairs, two to a row.
     void fields(const std::vector<std::pair<QString, QString>>& pairs) {
         const double column = page_.width() / 2;
-        const double labelWidth = column * 0.42;
+        setFont(kPointSize, true);
+        double labelWidth = 0;
+        for (const auto& pair : pairs)
+            labelWidth = std::max(
+                labelWidth, QFontMetricsF(painter_.font(), &writer_).horizontalAdvance(pair.first));
+        labelWidth = std::min(labelWidth + line() * 0.8, column * 0.5);
+        setFont(kPointSize);
         for (std::size_t i = 0; i < pairs.size(); i += 2) {
             double height = line();
             for (std::size_t j = i; j < std::min(i + 2, pairs.size()); ++j) {
@@ -128,8 +134,8 @@ public:
             for (std::size_t j = i; j < std::min(i + 2, pairs.size()); ++j) {
                 const double left = column * static_cast<double>(j - i);
                 setFont(kPointSize, true);
-                painter_.drawText(QRectF(left, y_, labelWidth, height), Qt::AlignLeft,
-                                  pairs[j].first);
+                painter_.drawText(QRectF(left, y_, labelWidth, height),
+                                  Qt::AlignLeft | Qt::TextWordWrap, pairs[j].first);
                 setFont(kPointSize);
                 painter_.drawText(
                     QRectF(left + labelWidth, y_, column - labelWidth - line() * 0.5, height),
@@ -142,7 +148,7 @@ public:
     // One row of the table; `colours` colours the last cell.
     void row(const std::vector<double>& widths, const QStringList& cells, bool bold = false,
              const QColor& lastColour = Qt::black) {
-        const double height = line() * 1.35;
+        const double height = line() * 1.25;
         need(height);
         setFont(kPointSize, bold);
         double x = 0;
@@ -169,7 +175,7 @@ public:
     }
 
     void signature(const QString& label, const QString& date) {
-        const double height = line() * 3;
+        const double height = line() * 2.6;
         need(height);
         const double base = y_ + height - line() * 0.6;
         const double half = page_.width() * 0.62;
@@ -269,7 +275,7 @@ int drawReport(QPdfWriter& writer, int pageCount, const ReportContent& content,
     }
 
     sheet.heading(texts[T::PlotHeading]);
-    sheet.plot(std::min(sheet.width() * 0.5, sheet.line() * 20), content);
+    sheet.plot(std::min(sheet.width() * 0.45, sheet.line() * 17), content);
 
     if (const auto repeatability = content.results.repeatability(plan)) {
         sheet.skip(sheet.line() * 0.5);
@@ -281,6 +287,8 @@ int drawReport(QPdfWriter& writer, int pageCount, const ReportContent& content,
                         u"  "_s + texts[repeatability->passed() ? T::PointPassed : T::PointFailed]);
     }
 
+    // The verdict and the signatures stay together on one page.
+    sheet.need(sheet.line() * 10);
     sheet.heading(texts[T::VerdictHeading]);
     sheet.setFont(kPointSize * 1.6, true);
     const Verdict verdict = content.results.verdict(plan);
@@ -290,7 +298,7 @@ int drawReport(QPdfWriter& writer, int pageCount, const ReportContent& content,
     sheet.paragraph(verdictText(texts, content));
     sheet.painter().setPen(Qt::black);
     sheet.setFont(kPointSize);
-    sheet.skip(sheet.line());
+    sheet.skip(sheet.line() * 0.3);
     sheet.signature(texts[T::TechnicianSign], texts[T::SignDate]);
     sheet.signature(texts[T::VerifierSign], texts[T::SignDate]);
     painter.end();

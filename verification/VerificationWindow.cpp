@@ -1,8 +1,11 @@
 #include "verification/VerificationWindow.h"
 
+#include "rules/VerificationRunner.h"
+#include "verification/BoxKnowledge.h"
+
+#include "protocol/weighing_units.h"
 #include "verification/ErrorPlotView.h"
 #include "verification/LoadText.h"
-#include "protocol/weighing_units.h"
 #include "wegrix/include/wegrix.h"
 
 #include <QCheckBox>
@@ -79,7 +82,8 @@ QString shortest(double value) {
 
 } // namespace
 
-VerificationWindow::VerificationWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+VerificationWindow::VerificationWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), box_(std::make_unique<BoxKnowledge>()) {
     setObjectName(u"frmVerification"_s);
     setWindowTitle(u"检定"_s);
     build();
@@ -87,6 +91,10 @@ VerificationWindow::VerificationWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     linkWatch_->setInterval(kLinkWatchMs);
     connect(linkWatch_, &QTimer::timeout, this, &VerificationWindow::watchLink);
     setBox({});
+}
+
+bool VerificationWindow::running() const {
+    return runner_ && runner_->running();
 }
 
 VerificationWindow::~VerificationWindow() = default;
@@ -229,11 +237,10 @@ void VerificationWindow::applyTexts() {
 }
 
 void VerificationWindow::setBox(const BoxKnowledge& box) {
-    box_ = box;
-    boxInstrument_.reset();
-    if (box.capacityRow && box.precisionRow)
-        if (auto instrument = boxInstrument(*box.capacityRow, *box.precisionRow))
-            boxInstrument_ = *instrument;
+    // The plan as typed stays while the box's rows stay the same.
+    const bool sameRows = planShown_ && box.capacityRow == box_->capacityRow &&
+                          box.precisionRow == box_->precisionRow;
+    *box_ = box;
     const BoxIdentity& id = box.identity;
     QStringList known;
     for (const auto& [row, value] :
@@ -244,16 +251,21 @@ void VerificationWindow::setBox(const BoxKnowledge& box) {
     lblBox->setText(known.join(u"    "_s));
     if (edtSite->text().isEmpty())
         edtSite->setText(id.site);
-    if (running())
+    if (running() || sameRows)
         return;
-    chkBoxRows->setEnabled(boxInstrument_.has_value());
-    chkBoxRows->setChecked(boxInstrument_.has_value());
+    boxInstrument_.reset();
+    if (box.capacityRow && box.precisionRow)
+        if (auto instrument = boxInstrument(*box.capacityRow, *box.precisionRow))
+            boxInstrument_ = std::make_unique<Instrument>(*instrument);
+    chkBoxRows->setEnabled(boxInstrument_ != nullptr);
+    chkBoxRows->setChecked(boxInstrument_ != nullptr);
     noticeText_ = boxInstrument_ ? QString() : texts_[T::NoStatus];
     lblNotice->setText(noticeText_);
     showInstrument(boxInstrument_ ? *boxInstrument_
                                   : *singleRange(AccuracyClass::III, kFallbackCapacityGrams,
                                                  kFallbackDivisionGrams));
     useDefaultPlan();
+    planShown_ = true;
 }
 
 void VerificationWindow::showInstrument(const Instrument& instrument) {
@@ -270,54 +282,63 @@ void VerificationWindow::showInstrument(const Instrument& instrument) {
     kilogramDecimals_ = kilogramDecimals(instrument);
 }
 
-std::optional<Instrument> VerificationWindow::instrumentFromControls(QString* problem) const {
+std::unique_ptr<Instrument> VerificationWindow::instrumentFromControls(QString& problem) const {
     if (chkBoxRows->isChecked() && boxInstrument_)
-        return boxInstrument_;
+        return std::make_unique<Instrument>(*boxInstrument_);
     const auto accuracy = accuracyClassNamed(cbxClass->currentText().toStdString());
     const auto capacity = number(edtCapacity->text());
     const auto division = number(edtDivision->text());
-    if (!accuracy || !capacity || !division) {
-        *problem = !accuracy ? QString::fromStdString(accuracy.error())
-                             : lblCapacity->text() + u"/"_s + lblDivision->text();
-        return std::nullopt;
+    if (!accuracy) {
+        problem = QString::fromStdString(accuracy.error());
+        return nullptr;
+    }
+    if (!capacity || !division) {
+        problem = (!capacity ? lblCapacity : lblDivision)->text() + u": "_s +
+                  (!capacity ? edtCapacity : edtDivision)->text();
+        return nullptr;
     }
     auto instrument = singleRange(*accuracy, grams(*capacity), *division);
     if (!instrument) {
-        *problem = QString::fromStdString(instrument.error());
-        return std::nullopt;
+        problem = QString::fromStdString(instrument.error());
+        return nullptr;
     }
-    return *instrument;
+    return std::make_unique<Instrument>(*instrument);
 }
 
-std::expected<Plan, QString> VerificationWindow::planFromControls() const {
-    QString problem;
-    const auto instrument = instrumentFromControls(&problem);
+bool VerificationWindow::planFromControls(Plan& plan, QString& problem) const {
+    const auto instrument = instrumentFromControls(problem);
     if (!instrument)
-        return std::unexpected(problem);
-    Plan plan;
+        return false;
+    plan = Plan{};
     plan.instrument = *instrument;
     for (const QString& item : edtLoads->text().split(u',', Qt::SkipEmptyParts)) {
         const auto load = number(item);
-        if (!load)
-            return std::unexpected(lblLoads->text() + u": "_s + item.trimmed());
+        if (!load) {
+            problem = lblLoads->text() + u": "_s + item.trimmed();
+            return false;
+        }
         plan.loadsGrams.push_back(grams(*load));
     }
     plan.upAndDown = chkUpAndDown->isChecked();
     plan.repeatCount = spnRepeatCount->value();
     if (plan.repeatCount > 0) {
         const auto repeat = number(edtRepeatLoad->text());
-        if (!repeat)
-            return std::unexpected(lblRepeatLoad->text() + u": "_s + edtRepeatLoad->text());
+        if (!repeat) {
+            problem = lblRepeatLoad->text() + u": "_s + edtRepeatLoad->text();
+            return false;
+        }
         plan.repeatLoadGrams = grams(*repeat);
     }
-    if (const auto valid = validatePlan(plan); !valid)
-        return std::unexpected(QString::fromStdString(valid.error()));
-    return plan;
+    if (const auto valid = validatePlan(plan); !valid) {
+        problem = QString::fromStdString(valid.error());
+        return false;
+    }
+    return true;
 }
 
 void VerificationWindow::useDefaultPlan() {
     QString problem;
-    const auto instrument = instrumentFromControls(&problem);
+    const auto instrument = instrumentFromControls(problem);
     if (!instrument)
         return;
     const Plan plan = defaultPlan(*instrument);
@@ -341,17 +362,18 @@ QString VerificationWindow::prompt() const {
 bool VerificationWindow::start() {
     if (running())
         return false;
-    const auto plan = planFromControls();
-    if (!plan) {
-        noticeText_ = texts_[T::PlanInvalid].arg(plan.error());
+    Plan plan;
+    QString problem;
+    if (!planFromControls(plan, problem)) {
+        noticeText_ = texts_[T::PlanInvalid].arg(problem);
         lblNotice->setText(noticeText_);
         return false;
     }
-    runner_.emplace(*plan);
-    kilogramDecimals_ = kilogramDecimals(plan->instrument);
+    runner_ = std::make_unique<Runner>(plan);
+    kilogramDecimals_ = kilogramDecimals(plan.instrument);
     startedAt_ = QDateTime::currentDateTime();
     tblPoints->setRowCount(0);
-    plot_->show(*plan, {});
+    plot_->show(plan, {});
     lblVerdict->clear();
     lblSaved->clear();
     noticeText_.clear();
@@ -475,11 +497,11 @@ void VerificationWindow::showRunning(bool isRunning) {
     btnStart->setEnabled(!isRunning);
     btnCancel->setEnabled(isRunning);
     btnDefaultPlan->setEnabled(!isRunning);
-    btnSave->setEnabled(!isRunning && runner_.has_value());
+    btnSave->setEnabled(!isRunning && runner_ != nullptr);
     for (QWidget* control : std::initializer_list<QWidget*>{chkBoxRows, edtLoads, chkUpAndDown,
                                                             edtRepeatLoad, spnRepeatCount})
         control->setEnabled(!isRunning);
-    chkBoxRows->setEnabled(!isRunning && boxInstrument_.has_value());
+    chkBoxRows->setEnabled(!isRunning && boxInstrument_ != nullptr);
     const bool own = chkBoxRows->isChecked() && boxInstrument_;
     for (QWidget* control : std::initializer_list<QWidget*>{cbxClass, edtCapacity, edtDivision})
         control->setEnabled(!isRunning && !own);
@@ -503,7 +525,7 @@ void VerificationWindow::watchLink() {
 
 ReportContent VerificationWindow::reportContent() const {
     ReportContent content;
-    content.box = box_.identity;
+    content.box = box_->identity;
     content.box.site = edtSite->text();
     if (runner_) {
         content.plan = runner_->plan();
@@ -513,7 +535,7 @@ ReportContent VerificationWindow::reportContent() const {
     return content;
 }
 
-std::expected<void, QString> VerificationWindow::saveReport(const QString& pdfPath) {
+bool VerificationWindow::saveReport(const QString& pdfPath, QString* problem) {
     const ReportContent content = reportContent();
     const QFileInfo pdf(pdfPath);
     const QString csvPath = pdf.dir().filePath(pdf.completeBaseName() + u".csv"_s);
@@ -521,7 +543,9 @@ std::expected<void, QString> VerificationWindow::saveReport(const QString& pdfPa
         const QString text = texts_[T::WriteFailed].arg(QDir::toNativeSeparators(path), reason);
         lblSaved->setStyleSheet(u"color: #b00000;"_s);
         lblSaved->setText(text);
-        return std::unexpected(text);
+        if (problem)
+            *problem = text;
+        return false;
     };
     if (auto written = writePdfReport(pdfPath, content, texts_); !written)
         return failed(pdfPath, written.error());
@@ -530,7 +554,7 @@ std::expected<void, QString> VerificationWindow::saveReport(const QString& pdfPa
     lblSaved->setStyleSheet(QString());
     lblSaved->setText(
         texts_[T::Saved].arg(QDir::toNativeSeparators(pdfPath), QDir::toNativeSeparators(csvPath)));
-    return {};
+    return true;
 }
 
 void VerificationWindow::btnStartClick() {

@@ -9,17 +9,15 @@
 // in the table, the plot and the report.
 #pragma once
 
-#include "rules/VerificationRunner.h"
 #include "rules/WeightReport.h"
 #include "text/LanguageLoader.h"
-#include "verification/VerificationReport.h"
 #include "verification/VerificationTexts.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -32,14 +30,16 @@ class QTimer;
 
 namespace kq3::verification {
 
+// The window's header names the rules' types only: moc reads it, and cannot
+// read the standard library's headers of C++23 that the rules include.
+struct BoxKnowledge;
+struct Instrument;
+struct Plan;
+struct PointResult;
+struct ReportContent;
 class ErrorPlotView;
-
-// What the tool knows of the box when the window opens.
-struct BoxKnowledge {
-    BoxIdentity identity;
-    std::optional<int> capacityRow;  // of the last status report
-    std::optional<int> precisionRow; // of the last status report
-};
+class Runner;
+enum class Event;
 
 class VerificationWindow : public QWidget {
     Q_OBJECT
@@ -63,14 +63,14 @@ public:
     // One weight report as it arrives; fed to the runner during a run.
     void addReport(const WeightReport& report);
 
-    // The plan the controls describe, or what is wrong with them.
-    std::expected<Plan, QString> planFromControls() const;
+    // The plan the controls describe; false and what is wrong with them.
+    bool planFromControls(Plan& plan, QString& problem) const;
     // Fills the controls with the default plan of the instrument they name.
     void useDefaultPlan();
 
-    bool running() const { return runner_ && runner_->running(); }
+    bool running() const;
     // The run so far (or the last one); none before the first start.
-    const Runner* runner() const { return runner_ ? &*runner_ : nullptr; }
+    const Runner* runner() const { return runner_.get(); }
     QString prompt() const;
 
     // Starts a run with the plan of the controls; false (and says why) when
@@ -79,8 +79,9 @@ public:
     // Ends the run, keeping its points.
     void cancel(const QString& reason);
     // Writes the report of the last run: the PDF at `pdfPath` and the CSV
-    // beside it (same name, ".csv"); says in the window what was written.
-    std::expected<void, QString> saveReport(const QString& pdfPath);
+    // beside it (same name, ".csv"); says in the window what was written, or
+    // why a file could not be (also in `problem`).
+    bool saveReport(const QString& pdfPath, QString* problem = nullptr);
     ReportContent reportContent() const;
 
 protected:
@@ -95,7 +96,7 @@ private:
 
     void build();
     void applyTexts();
-    std::optional<Instrument> instrumentFromControls(QString* problem) const;
+    std::unique_ptr<Instrument> instrumentFromControls(QString& problem) const;
     void showInstrument(const Instrument& instrument);
     void handle(Event event);
     void showStep();
@@ -106,14 +107,15 @@ private:
     QString loadText(double grams) const;
 
     VerificationTexts texts_;
-    BoxKnowledge box_;
-    std::optional<Instrument> boxInstrument_;
-    std::optional<Runner> runner_;
+    std::unique_ptr<BoxKnowledge> box_;
+    std::unique_ptr<Instrument> boxInstrument_; // none without the box's rows
+    std::unique_ptr<Runner> runner_;
     QDateTime startedAt_;
     QString promptText_;
     QString noticeText_;
     QElapsedTimer sinceReport_;
     int kilogramDecimals_ = 2;
+    bool planShown_ = false; // the plan's controls filled for the box once
 
     QLabel* lblBox = nullptr;
     QCheckBox* chkBoxRows = nullptr;

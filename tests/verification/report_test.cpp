@@ -34,11 +34,14 @@ TEST(MpeBand, StepsWhereTheMaximumPermissibleErrorChanges) {
         std::vector<BandStep> expected;
     };
     const std::vector<Case> cases{
-        {"class III, 3000 e", classIII30kg(),
+        {"class III, 3000 e",
+         classIII30kg(),
          {{0, 5000, 0.5}, {5000, 20000, 1}, {20000, 30000, 1.5}}},
-        {"class II, 30000 e", *singleRange(AccuracyClass::II, 30000, 1),
+        {"class II, 30000 e",
+         *singleRange(AccuracyClass::II, 30000, 1),
          {{0, 5000, 0.5}, {5000, 20000, 1}, {20000, 30000, 1.5}}},
-        {"class IIII, 100 e", *singleRange(AccuracyClass::IIII, 10000, 100),
+        {"class IIII, 100 e",
+         *singleRange(AccuracyClass::IIII, 10000, 100),
          {{0, 5000, 0.5}, {5000, 10000, 1}}},
     };
     for (const Case& c : cases) {
@@ -47,7 +50,8 @@ TEST(MpeBand, StepsWhereTheMaximumPermissibleErrorChanges) {
         for (std::size_t i = 0; i < band.size(); ++i) {
             EXPECT_NEAR(band[i].fromGrams, c.expected[i].fromGrams, 0.01) << c.name << " " << i;
             EXPECT_NEAR(band[i].toGrams, c.expected[i].toGrams, 0.01) << c.name << " " << i;
-            EXPECT_DOUBLE_EQ(band[i].mpeDivisions, c.expected[i].mpeDivisions) << c.name << " " << i;
+            EXPECT_DOUBLE_EQ(band[i].mpeDivisions, c.expected[i].mpeDivisions)
+                << c.name << " " << i;
         }
     }
 }
@@ -95,8 +99,10 @@ ReportContent finishedRun(double errorGrams, bool withRepeat = true) {
         point.mpeGrams = maximumPermissibleErrorGrams(content.plan.instrument, step.nominalGrams);
         content.results.points.push_back(point);
     }
-    content.box = {u"OPBOX-0042"_s, u"1.234  2026-11-3"_s, u"认证铅封：计量参数已变更 3 次"_s,
-                   u"30Kg"_s, u"1 range, medium precision"_s, u"9.793600"_s, u"北京"_s};
+    content.box = {
+        u"OPBOX-0042"_s, u"1.234  2026-11-3"_s,          u"认证铅封：计量参数已变更 3 次"_s,
+        u"30Kg"_s,       u"1 range, medium precision"_s, u"9.793600"_s,
+        u"北京"_s};
     content.when = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
     return content;
 }
@@ -105,14 +111,22 @@ QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// pdftotext's words joined without the blanks it lays out.
+// pdftotext's words with single blanks between them, ligatures ("fi") as
+// their letters.
 QString pdfText(const QString& path) {
-    return run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).simplified();
+    return run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s})
+        .normalized(QString::NormalizationForm_KC)
+        .simplified();
+}
+
+// Whether the text holds `expected`, compared as pdfText() gives it.
+bool holds(const QString& text, const QString& expected) {
+    return text.contains(expected.normalized(QString::NormalizationForm_KC));
 }
 
 int pdfPages(const QString& path) {
@@ -149,15 +163,13 @@ TEST_F(Report, APassedRunInChineseOnOneOrTwoPages) {
     const QString text = pdfText(path);
     for (const QString& expected :
          {u"非自动衡器检定报告"_s, u"OPBOX-0042"_s, u"1.234 2026-11-3"_s, u"计量参数已变更 3 次"_s,
-          u"30Kg"_s, u"9.793600"_s, u"北京"_s, u"2026-12-13 09:30:00"_s, u"III"_s,
-          u"加载和卸载"_s, u"7.50"_s, u"22.50"_s, u"误差图"_s, u"最大允许误差"_s, u"重复性"_s,
-          u"检定合格"_s, u"技术人员签名"_s, u"检定员签名"_s, u"第 1 页"_s})
-        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n"
-                                             << text.toStdString();
-    EXPECT_FALSE(text.contains(u"不合格"_s));
-    const int pages = pdfPages(path);
-    EXPECT_GE(pages, 1);
-    EXPECT_LE(pages, 2);
+          u"30Kg"_s, u"9.793600"_s, u"北京"_s, u"2026-12-13 09:30:00"_s, u"III"_s, u"加载和卸载"_s,
+          u"7.50"_s, u"22.50"_s, u"误差图"_s, u"最大允许误差"_s, u"重复性"_s, u"检定合格"_s,
+          u"技术人员签名"_s, u"检定员签名"_s, u"第 1 页"_s})
+        EXPECT_TRUE(holds(text, expected)) << expected.toStdString() << " in\n"
+                                           << text.toStdString();
+    EXPECT_EQ(text.count(u"不合格"_s), 1) << "the plot's legend only";
+    EXPECT_EQ(pdfPages(path), 1) << "the default plan's run on one page";
 }
 
 TEST_F(Report, AFailedRunNamesItsFailingPoints) {
@@ -186,24 +198,24 @@ TEST_F(Report, TheEnglishLanguageFileWordsTheReport) {
     const QString text = pdfText(path);
     for (const QString& expected :
          {u"Verification report"_s, u"Hardware id"_s, u"Seal record"_s, u"Max"_s,
-          u"Verification interval e"_s, u"Accuracy class"_s, u"Up and down"_s,
+          u"Verification interval e"_s, u"Accuracy class"_s, u"up and down"_s,
           u"Incomplete: Cancelled"_s, u"Technician"_s, u"Verifier"_s, u"Page 1 of"_s})
-        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n"
-                                             << text.toStdString();
+        EXPECT_TRUE(holds(text, expected)) << expected.toStdString() << " in\n"
+                                           << text.toStdString();
     EXPECT_FALSE(text.contains(u"检定"_s)) << "no default text left";
 }
 
 TEST_F(Report, ManyPointsTakeASecondPageAndBothSayHowManyThereAre) {
     ReportContent content = finishedRun(4);
     const auto points = content.results.points;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         content.results.points.insert(content.results.points.end(), points.begin(), points.end());
     const QString path = dir.filePath(u"long.pdf"_s);
     ASSERT_TRUE(writePdfReport(path, content, VerificationTexts{}));
     EXPECT_EQ(pdfPages(path), 2);
     const QString text = pdfText(path);
-    EXPECT_TRUE(text.contains(u"第 1 页，共 2 页"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"第 2 页，共 2 页"_s));
+    EXPECT_TRUE(holds(text, u"第 1 页，共 2 页"_s)) << text.toStdString();
+    EXPECT_TRUE(holds(text, u"第 2 页，共 2 页"_s));
 }
 
 TEST_F(Report, TheCsvHoldsThePointsAsTheRulesWriteThem) {
