@@ -50,7 +50,8 @@ int kilogramDecimals(const Instrument& instrument) {
 }
 
 int gramDecimals(const Instrument& instrument) {
-    return decimalsFor(finestDivision(instrument));
+    // Errors are whole e; the maximum permissible errors whole halves of e.
+    return decimalsFor(finestDivision(instrument) / 2);
 }
 
 QString kilogramText(double grams, int decimals) {

@@ -8,7 +8,8 @@
 
 namespace kq3::verification {
 
-// Decimals that show a whole number of the finest e, in kilograms and grams.
+// Decimals that show a whole number of the finest e in kilograms, and of
+// half the finest e (the steps of the maximum permissible errors) in grams.
 int kilogramDecimals(const Instrument& instrument);
 int gramDecimals(const Instrument& instrument);
 

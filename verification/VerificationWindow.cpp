@@ -159,7 +159,8 @@ void VerificationWindow::build() {
     tblPoints->setObjectName(u"tblPoints"_s);
     tblPoints->verticalHeader()->hide();
     tblPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tblPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tblPoints->horizontalHeader()->setStretchLastSection(true);
     lblVerdict = label(u"lblVerdict"_s, QString(), this);
     lblVerdict->setWordWrap(true);
     lblSaved = label(u"lblSaved"_s, QString(), this);
@@ -195,8 +196,8 @@ void VerificationWindow::build() {
     buttons->addWidget(btnSave);
 
     auto* results = new QHBoxLayout;
-    results->addWidget(plot_, 3);
-    results->addWidget(tblPoints, 2);
+    results->addWidget(plot_, 1);
+    results->addWidget(tblPoints, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblBox);
@@ -391,7 +392,8 @@ void VerificationWindow::addReport(const WeightReport& report) {
     const double shown = report.kind == 0 ? report.net : report.gross;
     const bool weighs = (report.carriesNet() || report.overflow()) && perUnit;
     if (weighs && report.carriesNet())
-        lblReading->setText(loadText(shown * *perUnit));
+        lblReading->setText(texts_[T::ReadingColumn].arg(texts_[T::LoadUnit]) + u"  "_s +
+                            kilogramText(shown * *perUnit, kilogramDecimals_));
     if (!running() || !weighs)
         return;
     sinceReport_.restart();

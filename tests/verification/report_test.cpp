@@ -77,7 +77,9 @@ TEST(LoadText, LoadsInKilogramsWithTheDecimalsOfTheFinestE) {
     EXPECT_EQ(kilogramText(7500, 2), u"7.50"_s);
     EXPECT_EQ(kilogramDecimals(*singleRange(AccuracyClass::III, 30000, 5)), 3);
     EXPECT_EQ(kilogramDecimals(*singleRange(AccuracyClass::IIII, 600000, 1000)), 0);
-    EXPECT_EQ(gramDecimals(*singleRange(AccuracyClass::II, 600, 0.1)), 1);
+    EXPECT_EQ(gramDecimals(classIII30kg()), 0) << "MPE 5, 10, 15 g";
+    EXPECT_EQ(gramDecimals(*singleRange(AccuracyClass::III, 30000, 5)), 1) << "MPE 2.5 g";
+    EXPECT_EQ(gramDecimals(*singleRange(AccuracyClass::II, 600, 0.1)), 2);
     EXPECT_EQ(gramText(-0.01, 1), u"0.0"_s) << "no negative zero";
     EXPECT_EQ(gramText(-5, 0), u"-5"_s);
 }
