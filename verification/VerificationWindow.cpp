@@ -91,6 +91,7 @@ VerificationWindow::VerificationWindow(QWidget* parent)
     linkWatch_->setInterval(kLinkWatchMs);
     connect(linkWatch_, &QTimer::timeout, this, &VerificationWindow::watchLink);
     setBox({});
+    applyTexts();
 }
 
 bool VerificationWindow::running() const {
@@ -219,7 +220,6 @@ void VerificationWindow::build() {
     connect(chkBoxRows, &QCheckBox::clicked, this, &VerificationWindow::chkBoxRowsClick);
     showRunning(false);
     btnSave->setEnabled(false);
-    applyTexts();
 }
 
 void VerificationWindow::applyLanguage(const LanguageLoader& loader) {
@@ -230,6 +230,11 @@ void VerificationWindow::applyLanguage(const LanguageLoader& loader) {
 
 void VerificationWindow::applyTexts() {
     plot_->setTexts(texts_);
+    showBox();
+    if (!runner_ && !boxInstrument_) {
+        noticeText_ = texts_[T::NoStatus];
+        lblNotice->setText(noticeText_);
+    }
     const QString kg = texts_[T::LoadUnit];
     tblPoints->setHorizontalHeaderLabels(
         {texts_[T::StepColumn], texts_[T::LoadColumn].arg(kg), texts_[T::ReadingColumn].arg(kg),
@@ -242,16 +247,9 @@ void VerificationWindow::setBox(const BoxKnowledge& box) {
     const bool sameRows = planShown_ && box.capacityRow == box_->capacityRow &&
                           box.precisionRow == box_->precisionRow;
     *box_ = box;
-    const BoxIdentity& id = box.identity;
-    QStringList known;
-    for (const auto& [row, value] :
-         {std::pair{T::HardwareIdLabel, id.hardwareId}, std::pair{T::VersionLabel, id.version},
-          std::pair{T::CapacityLabel, id.capacity}, std::pair{T::PrecisionLabel, id.precision},
-          std::pair{T::GravityLabel, id.gravity}})
-        known << texts_[row] + u": "_s + (value.isEmpty() ? u"-"_s : value);
-    lblBox->setText(known.join(u"    "_s));
+    showBox();
     if (edtSite->text().isEmpty())
-        edtSite->setText(id.site);
+        edtSite->setText(box.identity.site);
     if (running() || sameRows)
         return;
     boxInstrument_.reset();
@@ -267,6 +265,17 @@ void VerificationWindow::setBox(const BoxKnowledge& box) {
                                                  kFallbackDivisionGrams));
     useDefaultPlan();
     planShown_ = true;
+}
+
+void VerificationWindow::showBox() {
+    const BoxIdentity& id = box_->identity;
+    QStringList known;
+    for (const auto& [row, value] :
+         {std::pair{T::HardwareIdLabel, id.hardwareId}, std::pair{T::VersionLabel, id.version},
+          std::pair{T::CapacityLabel, id.capacity}, std::pair{T::PrecisionLabel, id.precision},
+          std::pair{T::GravityLabel, id.gravity}})
+        known << texts_[row] + u": "_s + (value.isEmpty() ? u"-"_s : value);
+    lblBox->setText(known.join(u"    "_s));
 }
 
 void VerificationWindow::showInstrument(const Instrument& instrument) {

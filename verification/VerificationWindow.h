@@ -96,6 +96,7 @@ private:
 
     void build();
     void applyTexts();
+    void showBox();
     std::unique_ptr<Instrument> instrumentFromControls(QString& problem) const;
     void showInstrument(const Instrument& instrument);
     void handle(Event event);
