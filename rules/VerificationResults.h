@@ -44,7 +44,11 @@ struct Results {
 
 // The points as CSV: a header line, then one line per point with step kind,
 // nominal, reading, error and MPE in grams and the point's verdict
-// (RFC 4180, '.' as decimal point, CRLF line ends).
+// (RFC 4180, '.' as decimal point, CRLF line ends):
+//   step,nominal_g,reading_g,error_g,mpe_g,verdict
+//   up,15000,15005,5,7.5,pass
+// The step is up, down or repeat, the verdict pass or fail; numbers have at
+// most six decimals and no trailing zeros.
 std::string pointsCsv(const Results& results);
 
 } // namespace kq3::verification
