@@ -406,7 +406,12 @@ void VerificationWindow::addReport(const WeightReport& report) {
     if (!running() || !weighs)
         return;
     sinceReport_.restart();
-    handle(runner_->feed({shown * *perUnit, report.stable(), report.overflow()}));
+    const Event event = runner_->feed({shown * *perUnit, report.stable(), report.overflow()});
+    if (report.overflow() && running()) {
+        noticeText_ = texts_[T::Overflow];
+        lblNotice->setText(noticeText_);
+    }
+    handle(event);
 }
 
 void VerificationWindow::handle(Event event) {
@@ -443,7 +448,8 @@ void VerificationWindow::showStep() {
     const auto step = runner_->currentStep();
     if (!step)
         return;
-    lblStep->setText(texts_[T::StepOf].arg(runner_->stepIndex() + 1).arg(runner_->stepCount()));
+    lblStep->setText(texts_[T::StepOf].arg(runner_->stepIndex() + 1).arg(runner_->stepCount()) +
+                     u"    "_s + texts_[T::Waiting]);
     promptText_ = step->kind == StepKind::Unload || step->nominalGrams == 0
                       ? texts_[T::EmptyPlatform]
                       : texts_[T::PutLoad].arg(loadText(step->nominalGrams));
