@@ -95,6 +95,7 @@ TForm1::TForm1(kq3::StartupFiles files, QWidget* parent)
     connectHandlers();
     createStaleWeightMonitor();
     createWeightTrend();
+    createVerification();
     reports_ = kq3::ReportRegistration(this, this);
 }
 

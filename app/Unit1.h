@@ -34,6 +34,10 @@ class LanguageLoader;
 class MemoLineDetails;
 class StaleWeightMonitor;
 class WeightTrend;
+namespace verification {
+struct BoxKnowledge;
+class VerificationWindow;
+} // namespace verification
 } // namespace kq3
 class QAbstractButton;
 class QGroupBox;
@@ -189,6 +193,10 @@ private slots:
     // --- weighing/WeightTrend.cpp ---
     void actWeightTrendExecute(); // 重量趋势 (Ctrl+T, menu of Panel4 and pnl5): shows the trend
 
+    // --- verification/Verification.cpp ---
+    // 检定 (menu of ts2, Ctrl+Shift+V on it): shows the verification window.
+    void actVerificationExecute();
+
     // --- download/ProgrammeDownload.cpp ---
     void btn24Click(); // 下载程序: dlgOpen1, then __DownloadProgramme(file, cbb1, cbb2)
 
@@ -258,6 +266,14 @@ private:
     void createWeightTrend();
     void applyLanguageToWeightTrend();
 
+    // --- verification/Verification.cpp ---
+    // The action that opens the verification window from the operation page.
+    void createVerification();
+    // What the tool knows of the box now: identity, status rows.
+    kq3::verification::BoxKnowledge boxKnowledge() const;
+    // Each weight report, for a run in progress.
+    void verificationReport(const kq3::WeightReport& report);
+
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<Ui::OperationPage> operationPage_;
     std::unique_ptr<Ui::FactoryPage> factoryPage_;
@@ -292,6 +308,8 @@ private:
     // The trend window, fed every weight report, and the action that opens it;
     // owned by the window.
     kq3::WeightTrend* weightTrend_ = nullptr;
+    // The verification window, made when first opened; owned by the window.
+    kq3::verification::VerificationWindow* verification_ = nullptr;
 
     // Last member: the registration ends before anything else of the window
     // is destroyed, so no report reaches a window being torn down.

@@ -30,6 +30,7 @@ void TForm1::OnOpBoxInfoReport(std::int32_t softUnlocked, std::int32_t hardUnloc
     // An unknown scale type leaves no capacity, so the correction refuses to
     // compute with a stale one.
     readings_.statusReported(scaleType, gravityMicro);
+    readings_.precisionReported(precision);
     const std::int32_t capacity = readings_.capacityGrams();
     appendLine(
         texts_.message(Message::ScaleTypeLabel) +
@@ -46,8 +47,10 @@ void TForm1::OnVersionReport(const QString& versionText, std::int32_t date1, std
     const QByteArray digits = kq3::toGbk(versionText);
     const QByteArray shown = digits.left(1) + '.' + digits.mid(1, 3);
     const QString version = kq3::fromGbk(QByteArrayView(shown));
+    const QString date = u"%1-%2-%3"_s.arg(date1).arg(date2).arg(date3);
+    readings_.versionReported((version + u"  "_s + date).toStdString());
     appendLine(texts_.message(Message::VersionLabel) + version + u"  "_s +
-               texts_.message(Message::DateLabel) + u"%1-%2-%3"_s.arg(date1).arg(date2).arg(date3));
+               texts_.message(Message::DateLabel) + date);
 }
 
 void TForm1::BitBtn3Click() {

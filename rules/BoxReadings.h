@@ -6,12 +6,16 @@
 //   readings.weightReported(report);                 // every weight report
 //   readings.statusReported(scaleType, gravityMicro); // every status report
 //   readings.forgetForCorrection();                   // before the gravity correction
+//   readings.precisionReported(precision);            // every status report
+//   readings.versionReported(text);                   // every version report
 #pragma once
 
 #include "rules/WeightReport.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace kq3 {
 
@@ -25,6 +29,10 @@ public:
     // Only the reports that come after count: a stale weight or gravity must
     // not be corrected against.
     void forgetForCorrection();
+    // The precision row of the status report (0..9 known, others kept as sent).
+    void precisionReported(std::int32_t precisionRow) { precisionRow_ = precisionRow; }
+    // The version and its date as the version report's line shows them (UTF-8).
+    void versionReported(std::string text) { version_ = std::move(text); }
 
     // 0 = none seen.
     std::int32_t lastStableWeightAd() const { return lastStableWeightAd_; }
@@ -34,12 +42,18 @@ public:
     std::int32_t capacityGrams() const { return capacityGrams_; }
     // The scale type as reported, known or not; none before the first status report.
     std::optional<std::int32_t> scaleType() const { return scaleType_; }
+    // None before the first status report.
+    std::optional<std::int32_t> precisionRow() const { return precisionRow_; }
+    // Empty before the first version report.
+    const std::string& version() const { return version_; }
 
 private:
     std::int32_t lastStableWeightAd_ = 0;
     double gravity_ = 0.0;
     std::int32_t capacityGrams_ = 0;
     std::optional<std::int32_t> scaleType_;
+    std::optional<std::int32_t> precisionRow_;
+    std::string version_;
 };
 
 } // namespace kq3

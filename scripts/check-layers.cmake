@@ -17,7 +17,7 @@ set(layers
     "rules"
     "device"
     "app"
-    "weighing,calibration,download"
+    "weighing,calibration,download,verification"
     "cli,setcode")
 
 set(folders "")

@@ -19,13 +19,13 @@ namespace kq3::verification {
 // What the report says about the box and its site, as read from it before
 // the run (empty texts print as "-").
 struct BoxIdentity {
-    QString hardwareId;  // __WegrixLastHardwareId
-    QString version;     // version text and date
-    QString sealRecord;  // the last seal record, as the status report words it
-    QString capacity;    // for example "30 kg"
-    QString precision;   // the precision row's text
-    QString gravity;     // m/s2, as the box reports it
-    QString site;        // city or latitude/altitude
+    QString hardwareId; // __WegrixLastHardwareId
+    QString version;    // version text and date
+    QString sealRecord; // the last seal record, as the status report words it
+    QString capacity;   // for example "30 kg"
+    QString precision;  // the precision row's text
+    QString gravity;    // m/s2, as the box reports it
+    QString site;       // city or latitude/altitude
 };
 
 struct ReportContent {
@@ -35,10 +35,12 @@ struct ReportContent {
     QDateTime when;
 };
 
-// Writes the PDF; an error says why the file could not be written.
+// Writes the PDF; an error says why the file could not be written (the
+// system's reason; the caller names the file). A failure leaves no partial
+// file, and a file of that name as it was.
 std::expected<void, QString> writePdfReport(const QString& path, const ReportContent& content,
                                             const VerificationTexts& texts);
-// Writes pointsCsv() to a file.
+// Writes pointsCsv() to a file, with errors as writePdfReport's.
 std::expected<void, QString> writeCsvReport(const QString& path, const ReportContent& content);
 
 } // namespace kq3::verification

@@ -75,6 +75,7 @@ void TForm1::OnWeightReport(const kq3::WeightReport& report) {
     }
 
     weightTrend_->addReport(report, unit);
+    verificationReport(report);
 }
 
 void TForm1::OnTextWeightReport(const QString& stateText, const QString& headText,

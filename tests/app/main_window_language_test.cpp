@@ -5,6 +5,7 @@
 
 #include "app/RadioGroup.h"
 #include "text/ControlTexts.h"
+#include "verification/VerificationWindow.h"
 #include "weighing/WeightTrendWindow.h"
 
 #include <QAction>
@@ -187,6 +188,21 @@ TEST_F(MainWindowTest, TheEnglishLanguageFileCoversEveryText) {
         EXPECT_TRUE(isAscii(text)) << text.toStdString();
     }
     for (const QString& row : trend->texts().rows) {
+        EXPECT_TRUE(isAscii(row)) << row.toStdString();
+    }
+
+    // The verification window, made when first opened from the operation page.
+    form->findChild<QAction*>(u"actVerification"_s)->trigger();
+    auto* verification = form->findChild<kq3::verification::VerificationWindow*>();
+    ASSERT_NE(verification, nullptr);
+    EXPECT_EQ(verification->windowTitle(), u"Verification run V1.020"_s);
+    for (QObject* component : kq3::ownedComponents(verification)) {
+        if (auto* control = qobject_cast<QWidget*>(component)) {
+            EXPECT_TRUE(isAscii(kq3::controlText(control))) << control->objectName().toStdString();
+            EXPECT_TRUE(isAscii(kq3::controlHint(control))) << control->objectName().toStdString();
+        }
+    }
+    for (const QString& row : verification->texts().rows) {
         EXPECT_TRUE(isAscii(row)) << row.toStdString();
     }
     for (int i = 0; i < child<QComboBox>("cbxOpBoxCountryCode")->count(); ++i) {

@@ -20,6 +20,7 @@ struct State {
     std::int32_t lastResult = WG_RESULT_OK;
     std::string lastReason;
     std::optional<WgSealRecord> sealRecord;
+    std::optional<std::string> hardwareId;
     std::int32_t linkState = WG_LINK_UP;
 };
 
@@ -180,6 +181,7 @@ void reset() {
     s.lastResult = WG_RESULT_OK;
     s.lastReason.clear();
     s.sealRecord.reset();
+    s.hardwareId.reset();
     s.linkState = WG_LINK_UP;
 }
 
@@ -243,6 +245,12 @@ void setSealRecord(std::optional<WgSealRecord> record) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.sealRecord = record;
+}
+
+void setHardwareId(std::optional<std::string> gbkText) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.hardwareId = std::move(gbkText);
 }
 
 void setLinkState(std::int32_t link) {
@@ -455,6 +463,17 @@ bool __WegrixLastSealRecord(WgSealRecord* out) {
     if (out == nullptr || !s.sealRecord)
         return false;
     *out = *s.sealRecord;
+    return true;
+}
+
+// Not recorded: it only reads what an earlier call learnt. The text stays
+// the fake's until the next setHardwareId() or reset.
+bool __WegrixLastHardwareId(const char** text) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (text == nullptr || !s.hardwareId)
+        return false;
+    *text = s.hardwareId->c_str();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // A recording fake of the device library for the tool's tests: it defines the
 // 45 functions of wegrix.h (and the extensions __WegrixLastResult,
-// __WegrixLastReason, __WegrixLastSealRecord and __WegrixLinkState) with C
-// linkage, records every call (but __WegrixLastResult, __WegrixLastReason and
+// __WegrixLastReason, __WegrixLastSealRecord, __WegrixLastHardwareId and
+// __WegrixLinkState) with C linkage, records every call (but
+// __WegrixLastResult, __WegrixLastReason, __WegrixLastHardwareId and
 // __WegrixLinkState, which only read state), returns scripted results and texts, runs a test's
 // action inside a call (as the real library delivers the reports a call provokes before it returns)
 // and keeps the registered callbacks so a test can fire them.
@@ -71,6 +72,8 @@ void setLastResult(std::int32_t code);
 void setLastReason(std::string reason);
 // What __WegrixLastSealRecord hands out; nullopt (the default) makes it fail.
 void setSealRecord(std::optional<WgSealRecord> record);
+// What __WegrixLastHardwareId hands out; nullopt (the default) makes it fail.
+void setHardwareId(std::optional<std::string> gbkText);
 // What __WegrixLinkState returns (default WG_LINK_UP).
 void setLinkState(std::int32_t link);
 
