@@ -315,8 +315,8 @@ void setUp(QPdfWriter& writer, const VerificationTexts& texts) {
 
 } // namespace
 
-std::expected<void, QString> writePdfReport(const QString& path, const ReportContent& content,
-                                            const VerificationTexts& texts) {
+ReportWritten writePdfReport(const QString& path, const ReportContent& content,
+                             const VerificationTexts& texts) {
     // The page count for the footers, from a draft drawn into memory.
     int pages = 0;
     {
@@ -327,39 +327,39 @@ std::expected<void, QString> writePdfReport(const QString& path, const ReportCon
         pages = drawReport(writer, 0, content, texts);
     }
     if (pages == 0)
-        return std::unexpected(u"the PDF writer could not start"_s);
+        return u"the PDF writer could not start"_s;
 
     // Written beside the file and renamed over it at the end: a failure
     // leaves no partial report and an older file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
+        return file.errorString();
     {
         QPdfWriter writer(&file);
         setUp(writer, texts);
         if (drawReport(writer, pages, content, texts) == 0) {
             file.cancelWriting();
-            return std::unexpected(u"the PDF writer could not start"_s);
+            return u"the PDF writer could not start"_s;
         }
     }
     if (!file.commit())
-        return std::unexpected(file.errorString());
+        return file.errorString();
     return {};
 }
 
-std::expected<void, QString> writeCsvReport(const QString& path, const ReportContent& content) {
+ReportWritten writeCsvReport(const QString& path, const ReportContent& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
+        return file.errorString();
     const std::string csv = pointsCsv(content.results);
     if (file.write(csv.data(), static_cast<qint64>(csv.size())) !=
         static_cast<qint64>(csv.size())) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return std::unexpected(reason);
+        return reason;
     }
     if (!file.commit())
-        return std::unexpected(file.errorString());
+        return file.errorString();
     return {};
 }
 

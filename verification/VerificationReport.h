@@ -9,10 +9,10 @@
 #include "rules/VerificationResults.h"
 #include "verification/VerificationTexts.h"
 
+#include "protocol/expected.h"
 #include <QDateTime>
-#include <QString>
 
-#include <expected>
+#include <QString>
 
 namespace kq3::verification {
 
@@ -35,12 +35,15 @@ struct ReportContent {
     QDateTime when;
 };
 
+// Success, or why a report file could not be written.
+using ReportWritten = wire::Expected<void, QString>;
+
 // Writes the PDF; an error says why the file could not be written (the
 // system's reason; the caller names the file). A failure leaves no partial
 // file, and a file of that name as it was.
-std::expected<void, QString> writePdfReport(const QString& path, const ReportContent& content,
-                                            const VerificationTexts& texts);
+ReportWritten writePdfReport(const QString& path, const ReportContent& content,
+                             const VerificationTexts& texts);
 // Writes pointsCsv() to a file, with errors as writePdfReport's.
-std::expected<void, QString> writeCsvReport(const QString& path, const ReportContent& content);
+ReportWritten writeCsvReport(const QString& path, const ReportContent& content);
 
 } // namespace kq3::verification
