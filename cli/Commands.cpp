@@ -1011,7 +1011,7 @@ std::optional<int> readBoxIdentity(const Run& run, const BoxInfo& info, const Ve
         box.capacity = capacityLabel(*grams).toStdString();
     }
     box.precision = precisionClassName(info.precision);
-    box.gravity = fixed(info.gravityMicro / 1e6, 6) + " m/s2";
+    box.gravity = fixed(info.gravityMicro / 1e6, 6);
     box.site = site.empty() ? cityOfGravity(info.gravityMicro) : site;
     return std::nullopt;
 }

@@ -137,7 +137,7 @@ std::string planText(const Plan& plan) {
 
 std::string boxText(const BoxIdentityText& box) {
     std::string text = "box " + box.hardwareId + ", version " + box.version + ", " +
-                       box.sealRecord + ", gravity " + box.gravity;
+                       box.sealRecord + ", gravity " + box.gravity + " m/s2";
     return box.site.empty() ? text : text + ", site " + box.site;
 }
 
@@ -148,7 +148,7 @@ QJsonObject boxJson(const BoxIdentityText& box) {
             {"seal_record", q(box.sealRecord)},
             {"capacity", q(box.capacity)},
             {"precision", q(box.precision)},
-            {"gravity", q(box.gravity)},
+            {"gravity", q(box.gravity + " m/s2")},
             {"site", q(box.site)}};
 }
 

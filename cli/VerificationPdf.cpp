@@ -3,6 +3,8 @@
 // QGuiApplication (kq3-cli has no window and needs no display).
 #include "cli/VerificationPdf.h"
 
+#include "rules/ProgramFiles.h"
+#include "text/LanguageRows.h"
 #include "verification/VerificationReport.h"
 
 #include <QGuiApplication>
@@ -40,9 +42,12 @@ std::optional<std::string> writeVerificationPdf(const std::string& path, const B
     content.results = results;
     content.when = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
-    // The report's words: the text tables' defaults (Chinese), as the window
-    // prints them without a language file.
-    const verification::VerificationTexts texts;
+    // The report's words: the defaults (Chinese), or those of the language
+    // file the tool beside kq3-cli (or installed with it) reads.
+    verification::VerificationTexts texts;
+    const auto languagePath = languageFile(runningExecutable(), "KQ3.LNG");
+    replaceRows(readLanguageFile(QString::fromStdString(languagePath.string())),
+                QString::fromLatin1(verification::VerificationTexts::kTableSection), texts.rows);
     const auto written = verification::writePdfReport(q(path), content, texts);
     if (!written) {
         return written.error().toStdString();

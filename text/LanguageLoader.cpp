@@ -1,7 +1,7 @@
 #include "text/LanguageLoader.h"
 
 #include "text/ControlTexts.h"
-#include "text/Gbk.h"
+#include "text/LanguageRows.h"
 #include "text/TextTables.h"
 
 #include <QAction>
@@ -52,13 +52,7 @@ QString languageFilePath(const QString& executablePath) {
 LanguageLoader::LanguageLoader(IniFile file) : file_(std::move(file)) {}
 
 LanguageLoader LanguageLoader::fromFile(const QString& path) {
-    std::optional<IniFile> file = IniFile::fromFile(path).file;
-    // Without a GBK codec a GBK file would blank every text it names: the
-    // defaults are better, and the start-up warns about the codec.
-    if (!file || (file->encoding() == IniFile::Encoding::Gbk && !gbkCodecAvailable())) {
-        return LanguageLoader(IniFile());
-    }
-    return LanguageLoader(std::move(*file));
+    return LanguageLoader(readLanguageFile(path));
 }
 
 void LanguageLoader::load(const std::vector<LanguageWindow>& windows, QComboBox* countryCodes,
@@ -163,9 +157,7 @@ void LanguageLoader::applyToTables(TextTables& tables) const {
 }
 
 void LanguageLoader::applyToRows(const QString& section, std::span<QString> rows) const {
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        rows[row] = file_.value(section, QString::number(row), rows[row]);
-    }
+    replaceRows(file_, section, rows);
 }
 
 } // namespace kq3

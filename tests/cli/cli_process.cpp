@@ -139,8 +139,9 @@ Finished ChildProcess::wait() {
 }
 
 std::unique_ptr<ChildProcess> startCli(const std::vector<std::string>& args,
-                                       const std::filesystem::path& folder) {
-    return std::make_unique<ChildProcess>(KQ3_CLI_PATH, args, folder,
+                                       const std::filesystem::path& folder,
+                                       const std::filesystem::path& program) {
+    return std::make_unique<ChildProcess>(program, args, folder,
                                           std::vector<std::pair<std::string, std::string>>{},
                                           ChildProcess::ErrorText::ToPipe);
 }

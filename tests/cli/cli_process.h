@@ -53,9 +53,11 @@ private:
     std::size_t errTaken_ = 0; // how much of it nextErrorLine() has handed out
 };
 
-// kq3-cli with `args` running, its stderr on a pipe for the test to read.
+// kq3-cli with `args` running, its stderr on a pipe for the test to read;
+// `program` is another copy of kq3-cli (with other files beside it).
 std::unique_ptr<ChildProcess> startCli(const std::vector<std::string>& args,
-                                       const std::filesystem::path& folder);
+                                       const std::filesystem::path& folder,
+                                       const std::filesystem::path& program = KQ3_CLI_PATH);
 
 // Runs kq3-cli with `args` to its end.
 Finished runCli(const std::vector<std::string>& args, const std::filesystem::path& folder);

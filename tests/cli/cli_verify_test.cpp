@@ -8,6 +8,7 @@
 #include "protocol/city_gravity.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -137,9 +138,10 @@ protected:
     // `setUp` may give the technician other habits first.
     Run verify(
         std::vector<std::string> args,
-        const std::function<void(Technician&)>& setUp = [](Technician&) {}) {
+        const std::function<void(Technician&)>& setUp = [](Technician&) {},
+        const std::filesystem::path& program = KQ3_CLI_PATH) {
         args.insert(args.begin(), {"--port", sim_.endpoint(), "verify"});
-        auto cli = startCli(args, dir_.path());
+        auto cli = startCli(args, dir_.path(), program);
         Technician technician(sim_, *cli);
         setUp(technician);
         technician.work();
@@ -331,19 +333,52 @@ TEST_F(CliVerify, ALostLinkEndsTheRunAndKeepsThePointsSoFar) {
 }
 
 // The report a verifier signs is written after the run, a failed one too.
-TEST_F(CliVerify, TheReportIsWrittenAfterTheRun) {
-    ASSERT_EQ(sim_.command("shock 40").rfind("ok", 0), 0u);
-    const auto pdf = dir_.path() / "report.pdf";
-    const Run run =
-        verify({"--report", pdf.string(), "--up-only", "--repeat-count", "0", "--points", "0"});
-    if (run.finished.status == 2 &&
-        run.finished.err.find("built without the PDF report") != std::string::npos) {
-        EXPECT_TRUE(run.prompts.empty()) << "refused before the first prompt";
-        GTEST_SKIP() << "this kq3-cli has no PDF writer";
+// The PDF as pdftotext reads it.
+std::string pdfText(const std::filesystem::path& pdf) {
+    const auto text = pdf.parent_path() / (pdf.filename().string() + ".txt");
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        return {};
     }
+    return fileText(text);
+}
+
+// The report speaks the language the tool beside kq3-cli speaks: Chinese by
+// default, English with the English language file as KQ3.LNG beside it.
+TEST_F(CliVerify, TheReportIsWrittenAfterTheRunInTheToolsLanguage) {
+    ASSERT_EQ(sim_.command("shock 40").rfind("ok", 0), 0u);
+    const std::vector<std::string> plan{"--up-only", "--repeat-count", "0", "--points", "0,15000"};
+
+    auto args = plan;
+    const auto chinese = dir_.path() / "report.pdf";
+    args.insert(args.end(), {"--report", chinese.string()});
+    const Run run = verify(args);
     EXPECT_EQ(run.finished.status, 9) << run.finished.err;
-    const std::string written = fileText(pdf);
-    EXPECT_TRUE(written.starts_with("%PDF")) << written.substr(0, 16);
+    EXPECT_TRUE(fileText(chinese).starts_with("%PDF"));
+    const std::string text = pdfText(chinese);
+    EXPECT_NE(text.find("非自动衡器检定报告"), std::string::npos) << text;
+    EXPECT_NE(text.find("检定不合格"), std::string::npos) << text;
+    EXPECT_NE(text.find("OPBOX-HW21"), std::string::npos) << text;
+
+    // A copy of kq3-cli in a folder of its own, with its settings and the
+    // English file beside it.
+    const auto folder = dir_.path() / "english";
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(KQ3_CLI_PATH, folder / "kq3-cli");
+    std::filesystem::copy_file(ENGLISH_LANGUAGE_FILE, folder / "KQ3.LNG");
+    std::filesystem::copy_file(std::filesystem::path(KQ3_CLI_PATH).parent_path() / "KQ3.ini",
+                               folder / "KQ3.ini");
+    args = plan;
+    const auto english = dir_.path() / "report-en.pdf";
+    args.insert(args.end(), {"--report", english.string()});
+    const Run inEnglish = verify(
+        args, [](Technician&) {}, folder / "kq3-cli");
+    EXPECT_EQ(inEnglish.finished.status, 9) << inEnglish.finished.err;
+    const std::string englishText = pdfText(english);
+    // ("fi" comes back as a ligature, and the title may wrap)
+    EXPECT_NE(englishText.find("report of a non-automatic weighing"), std::string::npos)
+        << englishText;
+    EXPECT_EQ(englishText.find("非自动衡器检定报告"), std::string::npos) << englishText;
 }
 
 // Plans that cannot run are refused before anything is asked of the person
