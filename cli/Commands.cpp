@@ -1127,6 +1127,18 @@ int Commands::verify(const VerifyOptions& options) {
     if (const auto valid = validatePlan(plan); !valid) {
         return usageError("verify", valid.error() + " (" + instrumentText(plan.instrument) + ")");
     }
+    // The box reports in its main unit; one whose interval is coarser than e
+    // rounds every reading by more than the half e a point is judged to.
+    if (const auto unitRow = wire::weighingUnitOfMainUnit(info->mainUnit)) {
+        if (const auto coarse = coarserThanE(plan.instrument, *unitRow)) {
+            return usageError("verify",
+                              "the box weighs in " + mainUnitName(info->mainUnit) +
+                                  ", whose interval of " + gramsText(coarse->intervalGrams, 2) +
+                                  " g is coarser than e = " + gramsText(coarse->divisionGrams) +
+                                  " g, so its readings cannot be judged; set its main "
+                                  "unit to kg or g for the run (kq3-cli unit kg)");
+        }
+    }
     BoxIdentityText identity;
     if (auto failed = readBoxIdentity(run, *info, *version, options.site, identity)) {
         return *failed;

@@ -2,6 +2,7 @@
 
 #include "protocol/capacities.h"
 #include "protocol/scale_tables.h"
+#include "protocol/weighing_units.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,18 @@ Result<Instrument> boxInstrument(int capacityRow, int precisionRow) {
     for (const auto& range : plan.ranges())
         instrument.ranges.push_back({range.limitGrams, range.divisionGrams});
     return instrument;
+}
+
+std::optional<CoarseUnit> coarserThanE(const Instrument& instrument, int unitRow) {
+    const auto perUnit = wire::gramsPerUnit(unitRow);
+    if (!perUnit)
+        return std::nullopt;
+    for (const PartialRange& range : instrument.ranges) {
+        const double interval = wire::unitDivision(range.divisionGrams, unitRow).step * *perUnit;
+        if (!atMost(interval, range.divisionGrams))
+            return CoarseUnit{interval, range.divisionGrams};
+    }
+    return std::nullopt;
 }
 
 double maximumPermissibleErrorGrams(const Instrument& instrument, double loadGrams) {

@@ -8,6 +8,7 @@
 #include "protocol/accuracy_class.h"
 #include "protocol/expected.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,17 @@ Result<Instrument> boxInstrument(int capacityRow, int precisionRow);
 // (class I: 50 000 / 200 000 e; II: 5 000 / 20 000 e; III: 500 / 2 000 e;
 // IIII: 50 / 200 e).
 double maximumPermissibleErrorGrams(const Instrument& instrument, double loadGrams);
+
+// A partial range whose e the box cannot show in the unit it weighs in: the
+// unit's interval is coarser than e (0.2 oz = 5.67 g for e = 5 g), so a
+// reading rounded to it cannot be judged against an error of half an e.
+struct CoarseUnit {
+    double intervalGrams = 0; // the unit's shown interval for that range, in grams
+    double divisionGrams = 0; // the range's e
+};
+// The first such range for weighing-unit row `unitRow`; none when every range
+// shows in steps of e or finer (or the unit is unknown).
+std::optional<CoarseUnit> coarserThanE(const Instrument& instrument, int unitRow);
 
 enum class StepKind {
     Up,         // a test load on the way up

@@ -73,13 +73,14 @@ enum class VerificationText : std::size_t {
     LoadUnit,       // the unit loads are shown in
     PlanInvalid,    // %1: what is wrong with the plan
     RangeText,      // %1: e, %2: upper limit of its range
+    UnitTooCoarse,  // %1: the unit's interval in g, %2: e in g
 };
 
 struct VerificationTexts {
     static constexpr char kWindowSection[] = "frmVerification";
     static constexpr char kTableSection[] = "Verification Titles";
 
-    std::array<QString, 60> rows{
+    std::array<QString, 61> rows{
         QStringLiteral("请把 %1 放上秤台"),
         QStringLiteral("请把秤台上的东西全部拿走"),
         QStringLiteral("秤台上是 %1，不是 %2：请换上正确的砝码"),
@@ -141,6 +142,8 @@ struct VerificationTexts {
         QStringLiteral("kg"),
         QStringLiteral("检定计划有误：%1"),
         QStringLiteral("%1（至 %2）"),
+        QStringLiteral("OP盒所用单位的示值间隔 %1 g 大于检定分度值 e = %2 g，读数无法判定："
+                       "请先把主单位设为 kg 或 g"),
     };
 
     const QString& operator[](VerificationText text) const {

@@ -406,6 +406,13 @@ void VerificationWindow::addReport(const WeightReport& report) {
     if (!running() || !weighs)
         return;
     sinceReport_.restart();
+    // A unit whose interval is coarser than e rounds every reading by more
+    // than the half e a point is judged to.
+    if (const auto coarse = coarserThanE(runner_->plan().instrument, report.unitIndex)) {
+        cancel(texts_[T::UnitTooCoarse].arg(gramText(coarse->intervalGrams, 2),
+                                            QString::number(coarse->divisionGrams)));
+        return;
+    }
     const Event event = runner_->feed({shown * *perUnit, report.stable(), report.overflow()});
     if (report.overflow() && running()) {
         noticeText_ = texts_[T::Overflow];

@@ -381,6 +381,19 @@ TEST_F(CliVerify, TheReportIsWrittenAfterTheRunInTheToolsLanguage) {
     EXPECT_EQ(englishText.find("非自动衡器检定报告"), std::string::npos) << englishText;
 }
 
+// A box weighing in pounds shows 0.02 lb (9.07 g) where e is 5 g: no reading
+// could be judged to half an e, so the run is refused before it begins.
+TEST_F(CliVerify, ABoxWeighingInAUnitCoarserThanEIsRefused) {
+    const Finished set = cli({"unit", "lb"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const Finished refused = cli({"verify"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("weighs in lb, whose interval of 9.07 g is coarser than e = 5 g"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("on the platform"), std::string::npos) << refused.err;
+}
+
 // Plans that cannot run are refused before anything is asked of the person
 // at the platform.
 TEST_F(CliVerify, APlanThatCannotRunIsRefusedBeforeTheFirstPrompt) {

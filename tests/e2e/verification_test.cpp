@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,22 @@ TEST_F(VerificationEndToEnd, ALostLinkEndsTheRunWithItsReason) {
     EXPECT_EQ(window->runner()->results().endReason, "与OP盒的连接已断开");
     EXPECT_EQ(window->runner()->results().points.size(), 1u);
     EXPECT_EQ(tableRows(), 1);
+}
+
+// In pounds the box shows steps of 0.02 lb (9.07 g) where e is 5 g: no
+// reading could be judged to half an e, so the run ends at the first report.
+TEST_F(VerificationEndToEnd, ABoxWeighingInAUnitCoarserThanEEndsTheRun) {
+    openWindow();
+    child<QComboBox>("cbb5")->setCurrentIndex(6); // lb
+    child<QPushButton>("btn4")->click();
+    ASSERT_EQ(lastLine(), u"设置计量单位成功"_s);
+    shortPlan();
+    ASSERT_TRUE(window->start());
+    ASSERT_TRUE(eventually([&] { return !window->running(); }));
+    EXPECT_EQ(window->runner()->results().endReason,
+              "OP盒所用单位的示值间隔 9.07 g 大于检定分度值 e = 5 g，读数无法判定："
+              "请先把主单位设为 kg 或 g");
+    EXPECT_TRUE(window->runner()->results().points.empty());
 }
 
 TEST_F(VerificationEndToEnd, AnInvalidPlanIsRefusedWithTheReason) {

@@ -334,3 +334,33 @@ TEST(DefaultPlan, QuartersOfMaxOnWholeDivisions) {
     EXPECT_EQ(multi.loadsGrams, (std::vector<double>{0, 628, 1255, 1885, 2510}));
     EXPECT_DOUBLE_EQ(multi.repeatLoadGrams, 1255);
 }
+
+// A reading in a unit whose interval is coarser than e cannot be judged:
+// intervals worked by hand from the unit factors (e = 5 g).
+TEST(CoarserThanE, ANonMetricIntervalAboveETellsWhichRange) {
+    const Instrument single{AccuracyClass::III, {{30000, 5}}};
+    EXPECT_FALSE(coarserThanE(single, 0));  // g: 5 g
+    EXPECT_FALSE(coarserThanE(single, 1));  // kg: 0.005 kg
+    EXPECT_FALSE(coarserThanE(single, 99)); // unknown: the caller says so itself
+    const struct {
+        int unitRow;
+        double intervalGrams;
+    } coarse[] = {
+        {13, 0.2 * 28.349523125}, // oz: 0.1 oz is finer than 5 g, 0.2 oz is 5.67 g
+        {14, 0.02 * 453.59237},   // lb: 0.01 lb is 4.54 g, 0.02 lb is 9.07 g
+        {11, 0.01 * 600.0},       // TW catty: 0.01 catty is 6 g
+    };
+    for (const auto& c : coarse) {
+        SCOPED_TRACE(c.unitRow);
+        const auto found = coarserThanE(single, c.unitRow);
+        ASSERT_TRUE(found);
+        EXPECT_NEAR(found->intervalGrams, c.intervalGrams, 1e-9);
+        EXPECT_EQ(found->divisionGrams, 5);
+    }
+    // Multi-interval: 2 g in the first range is too fine for 0.1 oz (2.83 g),
+    // however fine the top range's 10 g is.
+    const Instrument multi{AccuracyClass::III, {{6000, 2}, {30000, 10}}};
+    const auto found = coarserThanE(multi, 13);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->divisionGrams, 2);
+}
