@@ -8,6 +8,7 @@
 #include "cli/VerificationOutput.h"
 #include "cli/VerificationPdf.h"
 #include "protocol/city_gravity.h"
+#include "protocol/expected.h"
 #include "protocol/weighing_units.h"
 #include "rules/CapacityTable.h"
 #include "rules/DeviceSettings.h"
@@ -126,6 +127,24 @@ public:
     int fail(ExitStatus status, const std::string& message) const {
         out_.failure(command_, message, code(status), std::nullopt);
         return code(status);
+    }
+    // The box's status report with the version report that comes with it,
+    // or the exit status of the failure.
+    struct StatusReports {
+        BoxInfo info;
+        VersionInfo version;
+    };
+    wire::Expected<StatusReports, int> statusReports() const {
+        forgetProvokedReports();
+        if (!__GetOpBoxInfo(pw())) {
+            return failedCall("status request");
+        }
+        const auto info = lastInfo();
+        const auto version = lastVersion();
+        if (!info || !version) {
+            return fail(ExitStatus::Refused, "the box answered without its status report");
+        }
+        return StatusReports{*info, *version};
     }
     int interruptedExit() const {
         return fail(ExitStatus::Interrupted, "interrupted; the clean-up steps ran");
@@ -378,54 +397,51 @@ int Commands::info() {
     if (auto failed = run.start()) {
         return *failed;
     }
-    forgetProvokedReports();
-    if (!__GetOpBoxInfo(run.pw())) {
-        return run.failedCall("status request");
+    const auto reports = run.statusReports();
+    if (!reports) {
+        return reports.error();
     }
-    const auto info = lastInfo();
-    const auto version = lastVersion();
-    if (!info || !version) {
-        return run.fail(ExitStatus::Refused, "the box answered without its status report");
-    }
+    const BoxInfo& info = reports->info;
+    const VersionInfo& version = reports->version;
     const char* hardwareId = nullptr;
     if (__IdentifyHard() != WG_RESULT_OK || !__WegrixLastHardwareId(&hardwareId)) {
         return run.failedCall("hardware identification");
     }
     const std::string hardware = fromGbk(hardwareId).toStdString();
-    const std::optional<std::int32_t> grams = wire::capacityGrams(info->scaleType);
+    const std::optional<std::int32_t> grams = wire::capacityGrams(info.scaleType);
     const bool knownType = grams.has_value();
     const std::int32_t capacity = grams.value_or(0);
     const std::string capacityText = knownType
                                          ? capacityLabel(capacity).toStdString()
-                                         : "[scale type " + std::to_string(info->scaleType) + "]";
+                                         : "[scale type " + std::to_string(info.scaleType) + "]";
     char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", version->year, version->month, version->day);
-    const bool unlocked = info->softUnlocked == 1 || info->hardUnlocked == 1;
-    const double gravity = info->gravityMicro / 1e6;
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", version.year, version.month, version.day);
+    const bool unlocked = info.softUnlocked == 1 || info.hardUnlocked == 1;
+    const double gravity = info.gravityMicro / 1e6;
     QJsonObject object{{"hardware_id", q(hardware)},
-                       {"version", q(version->version)},
+                       {"version", q(version.version)},
                        {"date", date},
-                       {"main_unit", q(mainUnitName(info->mainUnit))},
-                       {"scale_type", info->scaleType},
+                       {"main_unit", q(mainUnitName(info.mainUnit))},
+                       {"scale_type", info.scaleType},
                        {"capacity_g", capacity},
-                       {"precision", info->precision},
-                       {"precision_class", q(precisionClassName(info->precision))},
+                       {"precision", info.precision},
+                       {"precision_class", q(precisionClassName(info.precision))},
                        {"gravity", gravity},
-                       {"gravity_micro", info->gravityMicro},
-                       {"soft_unlocked", info->softUnlocked == 1},
-                       {"hard_unlocked", info->hardUnlocked == 1},
+                       {"gravity_micro", info.gravityMicro},
+                       {"soft_unlocked", info.softUnlocked == 1},
+                       {"hard_unlocked", info.hardUnlocked == 1},
                        {"locked", !unlocked}};
     std::ostringstream line;
     line << "hardware " << hardware << "\n"
-         << "version " << version->version << " of " << date << "\n"
-         << "main unit " << mainUnitName(info->mainUnit) << "\n"
-         << "scale type " << info->scaleType << ", capacity " << capacityText << "\n"
-         << "precision class " << info->precision << " (" << precisionClassName(info->precision)
+         << "version " << version.version << " of " << date << "\n"
+         << "main unit " << mainUnitName(info.mainUnit) << "\n"
+         << "scale type " << info.scaleType << ", capacity " << capacityText << "\n"
+         << "precision class " << info.precision << " (" << precisionClassName(info.precision)
          << ")\n"
          << "gravity " << fixed(gravity, 6) << " m/s2\n"
          << "lock " << (unlocked ? "open" : "locked") << " (software "
-         << (info->softUnlocked == 1 ? "unlocked" : "locked") << ", hardware jumper "
-         << (info->hardUnlocked == 1 ? "on" : "off") << ")";
+         << (info.softUnlocked == 1 ? "unlocked" : "locked") << ", hardware jumper "
+         << (info.hardUnlocked == 1 ? "on" : "off") << ")";
     return run.succeed(object, line.str());
 }
 
@@ -1089,24 +1105,21 @@ int Commands::verify(const VerifyOptions& options) {
     if (auto failed = run.start()) {
         return *failed;
     }
-    forgetProvokedReports();
-    if (!__GetOpBoxInfo(run.pw())) {
-        return run.failedCall("status request");
+    const auto reports = run.statusReports();
+    if (!reports) {
+        return reports.error();
     }
-    const auto info = lastInfo();
-    const auto version = lastVersion();
-    if (!info || !version) {
-        return run.fail(ExitStatus::Refused, "the box answered without its status report");
-    }
-    const auto capacity = wire::capacityGrams(info->scaleType);
+    const BoxInfo& info = reports->info;
+    const VersionInfo& version = reports->version;
+    const auto capacity = wire::capacityGrams(info.scaleType);
     if (!capacity) {
-        return run.fail(ExitStatus::Refused, "the box reported an unknown scale type " +
-                                                 std::to_string(info->scaleType));
+        return run.fail(ExitStatus::Refused,
+                        "the box reported an unknown scale type " + std::to_string(info.scaleType));
     }
     // A class and e of the command line make a single-range instrument of the
     // box's capacity: Max belongs to the scale, whichever loads are tested.
     const auto instrument = accuracy ? singleRange(*accuracy, *capacity, *options.divisionGrams)
-                                     : boxInstrument(info->scaleType, info->precision);
+                                     : boxInstrument(info.scaleType, info.precision);
     if (!instrument) {
         return accuracy ? usageError("verify", instrument.error())
                         : run.fail(ExitStatus::Refused,
@@ -1129,10 +1142,10 @@ int Commands::verify(const VerifyOptions& options) {
     }
     // The box reports in its main unit; one whose interval is coarser than e
     // rounds every reading by more than the half e a point is judged to.
-    if (const auto unitRow = wire::weighingUnitOfMainUnit(info->mainUnit)) {
+    if (const auto unitRow = wire::weighingUnitOfMainUnit(info.mainUnit)) {
         if (const auto coarse = coarserThanE(plan.instrument, *unitRow)) {
             return usageError("verify",
-                              "the box weighs in " + mainUnitName(info->mainUnit) +
+                              "the box weighs in " + mainUnitName(info.mainUnit) +
                                   ", whose interval of " + gramsText(coarse->intervalGrams, 2) +
                                   " g is coarser than e = " + gramsText(coarse->divisionGrams) +
                                   " g, so its readings cannot be judged; set its main "
@@ -1140,7 +1153,7 @@ int Commands::verify(const VerifyOptions& options) {
         }
     }
     BoxIdentityText identity;
-    if (auto failed = readBoxIdentity(run, *info, *version, options.site, identity)) {
+    if (auto failed = readBoxIdentity(run, info, version, options.site, identity)) {
         return *failed;
     }
     const auto startedAt = std::chrono::system_clock::now();
