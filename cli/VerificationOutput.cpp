@@ -18,20 +18,6 @@ using verification::Step;
 using verification::StepKind;
 using verification::Verdict;
 
-std::string gramsText(double grams, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), grams);
-    std::string shown = text;
-    if (shown.find('.') != std::string::npos) {
-        shown.erase(shown.find_last_not_of('0') + 1);
-        if (shown.back() == '.') {
-            shown.pop_back();
-        }
-    }
-    // A reading just below zero rounds to "-0".
-    return shown == "-0" ? "0" : shown;
-}
-
 int gramDecimals(const Instrument& instrument) {
     double finest = instrument.ranges.front().divisionGrams;
     for (const auto& range : instrument.ranges) {
@@ -63,20 +49,6 @@ std::string stepName(const Step& step) {
         return "down";
     case StepKind::Repeatable:
         return "repeat " + std::to_string(step.repetition);
-    case StepKind::Unload:
-        return "unload";
-    }
-    return "";
-}
-
-std::string kindName(StepKind kind) {
-    switch (kind) {
-    case StepKind::Up:
-        return "up";
-    case StepKind::Down:
-        return "down";
-    case StepKind::Repeatable:
-        return "repeat";
     case StepKind::Unload:
         return "unload";
     }
@@ -217,7 +189,8 @@ QJsonObject resultsJson(const Plan& plan, const Results& results) {
                                  {"steps", static_cast<int>(plan.steps().size())}};
     QJsonArray points;
     for (const auto& point : results.points) {
-        QJsonObject object{{"step", QString::fromStdString(kindName(point.step.kind))},
+        QJsonObject object{{"step", QString::fromStdString(
+                                        std::string(verification::stepKindName(point.step.kind)))},
                            {"nominal_g", point.step.nominalGrams},
                            {"reading_g", point.readingGrams},
                            {"error_g", point.errorGrams},

@@ -13,9 +13,7 @@
 
 namespace kq3::cli {
 
-// Grams as people write them: no trailing zeros, at most `decimals` places
-// ("7500", "7.5", "-0.02").
-std::string gramsText(double grams, int decimals = 6);
+using verification::gramsText;
 
 // Digits after the point that show every e of the instrument (0 for e of 1 g
 // or more).

@@ -21,35 +21,6 @@ std::size_t judgedStepCount(const Plan& plan) {
         steps.begin(), steps.end(), [](const Step& s) { return s.kind != StepKind::Unload; }));
 }
 
-std::string_view kindName(StepKind kind) {
-    switch (kind) {
-    case StepKind::Up:
-        return "up";
-    case StepKind::Down:
-        return "down";
-    case StepKind::Unload:
-        return "unload";
-    case StepKind::Repeatable:
-        return "repeat";
-    }
-    return "?";
-}
-
-// Grams with at most six decimals (finer than any interval), no trailing
-// zeros, no exponent and never "-0".
-std::string number(double value) {
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    if (error != std::errc())
-        return "0";
-    std::string text(buffer, end);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.')
-        text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
 } // namespace
 
 bool PointResult::passed() const {
@@ -84,12 +55,42 @@ Verdict Results::verdict(const Plan& plan) const {
     return pointsPass && (!spread || spread->passed()) ? Verdict::Passed : Verdict::Failed;
 }
 
+std::string_view stepKindName(StepKind kind) {
+    switch (kind) {
+    case StepKind::Up:
+        return "up";
+    case StepKind::Down:
+        return "down";
+    case StepKind::Unload:
+        return "unload";
+    case StepKind::Repeatable:
+        return "repeat";
+    }
+    return "?";
+}
+
+std::string gramsText(double grams, int decimals) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, grams,
+                                            std::chars_format::fixed, std::clamp(decimals, 0, 9));
+    if (error != std::errc())
+        return "0";
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    // A value just below zero rounds to "-0".
+    return text == "-0" ? "0" : text;
+}
+
 std::string pointsCsv(const Results& results) {
     std::string csv = "step,nominal_g,reading_g,error_g,mpe_g,verdict\r\n";
     for (const auto& p : results.points) {
-        csv += std::string(kindName(p.step.kind)) + ',' + number(p.step.nominalGrams) + ',' +
-               number(p.readingGrams) + ',' + number(p.errorGrams) + ',' + number(p.mpeGrams) +
-               ',' + (p.passed() ? "pass" : "fail") + "\r\n";
+        csv += std::string(stepKindName(p.step.kind)) + ',' + gramsText(p.step.nominalGrams) + ',' +
+               gramsText(p.readingGrams) + ',' + gramsText(p.errorGrams) + ',' +
+               gramsText(p.mpeGrams) + ',' + (p.passed() ? "pass" : "fail") + "\r\n";
     }
     return csv;
 }

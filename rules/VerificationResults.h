@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kq3::verification {
@@ -50,5 +51,12 @@ struct Results {
 // The step is up, down or repeat, the verdict pass or fail; numbers have at
 // most six decimals and no trailing zeros.
 std::string pointsCsv(const Results& results);
+
+// A step kind as the CSV and kq3-cli name it: up, down, repeat, unload.
+std::string_view stepKindName(StepKind kind);
+
+// Grams as people write them: no trailing zeros, no exponent, never "-0", at
+// most `decimals` places (0..9; "7500", "7.5", "-0.02").
+std::string gramsText(double grams, int decimals = 6);
 
 } // namespace kq3::verification
